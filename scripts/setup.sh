@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
+  libcups2-dev cups-daemon cups-client
 )
 
 missing=()
