@@ -30,13 +30,29 @@ void TOvraTEFAPIClass::ConcluirOperacao() {
         resp.SetHeader(OperacaoEmAndamento == tefmtdPagamento      ? "CRT"
                        : OperacaoEmAndamento == tefmtdCancelamento ? "CNC"
                                                                    : "ADM");
-        if (!resp.ArqBackup().empty())
-            resp.Conteudo().GravarArquivo(resp.ArqBackup());
-        if (resp.Sucesso) {
+        if (OperacaoEmAndamento == tefmtdCancelamento && !api.PagamentoEmCancelamento().empty())
+            resp.SetCancelamentoDe(api.PagamentoEmCancelamento());
+        if (!resp.Sucesso) {
+            if (!resp.ArqBackup().empty())
+                resp.Conteudo().GravarArquivo(resp.ArqBackup());
+        } else {
             TOvraTEFAPIRespostas& respostas = api.RespostasTEF();
             const int antes = respostas.Count();
-            respostas.AdicionarRespostaTEF(resp);
-            if (respostas.Count() > antes && api.ConfirmarTransacaoAutomaticamente && resp.Confirmar)
+            bool gravada = true;
+            try {
+                if (!resp.ArqBackup().empty())
+                    resp.Conteudo().GravarArquivo(resp.ArqBackup());
+                respostas.AdicionarRespostaTEF(resp);
+            } catch (const std::exception& e) {
+                // Final at the host already (no confirmation asked for): nothing can undo it, and
+                // the error goes to the caller as it is.
+                if (!resp.Confirmar)
+                    throw;
+                EstornarNaoGravada(e.what());
+                gravada = false;
+            }
+            if (gravada && respostas.Count() > antes && api.ConfirmarTransacaoAutomaticamente &&
+                resp.Confirmar)
                 api.FinalizarTransacao(tefstsSucessoAutomatico);
         }
     } catch (...) {
@@ -49,6 +65,25 @@ void TOvraTEFAPIClass::ConcluirOperacao() {
     }
     if (erro)
         std::rethrow_exception(erro);
+}
+
+// An approved transaction that could not be stored has no local record: it is undone at once, so
+// that the host never holds a charge the point of sale cannot account for, and the operation
+// fails. An undo that does not get through leaves it pending at the host, where the next
+// transaction finds it without a record and undoes it then.
+void TOvraTEFAPIClass::EstornarNaoGravada(const std::string& motivo) {
+    TOvraTEFAPIComum& api = *fpOvraTEFAPI;
+    api.GravarLog("  Falha ao gravar a resposta TEF: " + motivo);
+    try {
+        api.ResolverTransacaoPendente(tefstsErroDiverso);
+    } catch (const std::exception& e) {
+        api.GravarLog("  Estorno não efetuado: " + std::string(e.what()));
+    }
+    TOvraTEFResp& resp = api.UltimaRespostaTEF();
+    OperacaoEstornada = true;
+    resp.Sucesso = false;
+    resp.TextoEspecialOperador =
+        "Transação estornada: não foi possível gravar a resposta TEF (" + motivo + ")";
 }
 
 void TOvraTEFAPIClass::ExibirMensagemPinPad(const std::string&) {

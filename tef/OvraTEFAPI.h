@@ -23,6 +23,7 @@ public:
     // Interprets the library's answer, stamps the header, stores and, when asked, confirms the
     // response, and hands it to QuandoFinalizarOperacao.
     void ConcluirOperacao() override;
+    void EstornarNaoGravada(const std::string& motivo);
 
     virtual void ExibirMensagemPinPad(const std::string& MsgPinPad);
     virtual std::string ObterDadoPinPad(TOvraTEFAPIDadoPinPad TipoDado, std::int16_t TimeOut);

@@ -192,8 +192,16 @@ int TOvraTEFAPIRespostas::AdicionarRespostaTEF(const TOvraTEFResp& resp) {
     nova->Assign(resp);
     fpRespostas.Add(std::move(nova));
     const int indice = Count() - 1;
-    if (fpGravarRespostas)
-        SalvarNaPosicao(indice);
+    if (fpGravarRespostas) {
+        try {
+            SalvarNaPosicao(indice);
+        } catch (...) {
+            // Not stored at all rather than stored in memory only: the caller decides what an
+            // unrecorded response means.
+            fpRespostas.Delete(indice);
+            throw;
+        }
+    }
     return indice;
 }
 
@@ -274,16 +282,21 @@ void TOvraTEFAPIRespostas::SalvarNaPosicao(int indice) {
     std::string nome = r.ArqBackup();
     if (nome.empty() || DeOutra(nome, indice))
         nome = NomeLivre(indice);
-    r.SetArqBackup(nome);
+    // The name is the response's only once its file is there: a response whose file could not be
+    // written has no file, and nothing later may take it for one that has.
     r.Conteudo().GravarArquivo(nome);
+    r.SetArqBackup(nome);
 }
 
 void TOvraTEFAPIRespostas::ApagarRespostaTEF(int indice) {
     if (indice < 0 || indice >= Count())
         return;
     const std::string& arquivo = fpRespostas[indice].ArqBackup();
-    if (!arquivo.empty() && platform::FileExists(arquivo))
+    if (!arquivo.empty() && platform::FileExists(arquivo)) {
         platform::DeleteFile(arquivo);
+        if (OnGravarLog)
+            OnGravarLog("Arquivo " + arquivo + " apagado");
+    }
     fpRespostas.Delete(indice);
 }
 
@@ -295,9 +308,21 @@ void TOvraTEFAPIRespostas::ApagarRespostaTEF(const TOvraTEFResp& resp) {
         }
 }
 
+// A response still awaiting its confirmation is the only local record of money the host holds
+// for this point of sale: clearing keeps it (and its file) until it has been finalised.
 void TOvraTEFAPIRespostas::LimparRespostasTEF() {
-    while (Count() > 0)
-        ApagarRespostaTEF(0);
+    int i = 0;
+    while (i < Count()) {
+        const TOvraTEFResp& r = fpRespostas[i];
+        if (Pendente(r)) {
+            if (OnGravarLog)
+                OnGravarLog("Resposta pendente mantida: Rede " + r.Rede + ", NSU " + r.NSU +
+                            (r.ArqBackup().empty() ? "" : ", arquivo " + r.ArqBackup()));
+            ++i;
+            continue;
+        }
+        ApagarRespostaTEF(i);
+    }
 }
 
 void TOvraTEFAPIRespostas::CarregarRespostasDoDiretorioTrabalho() {
@@ -572,6 +597,7 @@ template <typename Operacao> bool TOvraTEFAPIComum::Envelope(TOvraTEFAPIMetodo m
     std::exception_ptr erro;
     // Set before the driver's own start, so that the header is right even if that start fails.
     fpTEF->OperacaoEmAndamento = metodo;
+    fpTEF->OperacaoEstornada = false;
     try {
         fpTEF->IniciarMetodoOperacao(metodo);
         resultado = operacao();
@@ -586,7 +612,7 @@ template <typename Operacao> bool TOvraTEFAPIComum::Envelope(TOvraTEFAPIMetodo m
     }
     if (erro)
         std::rethrow_exception(erro);
-    return resultado;
+    return resultado && !fpTEF->OperacaoEstornada;
 }
 
 bool TOvraTEFAPIComum::EfetuarPagamento(const std::string& IdentificadorTransacao,
@@ -649,15 +675,34 @@ void TOvraTEFAPIComum::FinalizarTransacao(const std::string& Rede, const std::st
         GravarLog("    Transação já finalizada: Rede " + Rede + ", NSU " + NSU);
         return;
     }
-    fpTEF->FinalizarTransacao(Rede, NSU, CodigoFinalizacao, AStatus);
+    FinalizarNoDriver([&] { fpTEF->FinalizarTransacao(Rede, NSU, CodigoFinalizacao, AStatus); }, Rede, NSU);
     const int i = fpRespostasTEF->AcharTransacao(Rede, NSU, CodigoFinalizacao);
     if (i < 0)
         return;
     TOvraTEFResp& resp = fpRespostasTEF->Items(i);
-    fpRespostasTEF->AtualizarTransacaoComTerceiraPerna(resp, !OvraStatusConfirma(AStatus));
+    MarcarTerceiraPerna(resp, !OvraStatusConfirma(AStatus));
     if (QuandoFinalizarTransacao) {
         GravarLog("      QuandoFinalizarTransacao");
         QuandoFinalizarTransacao(resp, AStatus);
+    }
+}
+
+bool TOvraTEFAPIComum::FinalizarNoDriver(const std::function<void()>& finalizar, const std::string& rede,
+                                         const std::string& nsu) {
+    try {
+        finalizar();
+        return true;
+    } catch (const EOvraTEFTransacaoJaResolvida& e) {
+        GravarLog("    Transação já resolvida no host: Rede " + rede + ", NSU " + nsu + ": " + e.what());
+        return false;
+    }
+}
+
+void TOvraTEFAPIComum::MarcarTerceiraPerna(TOvraTEFResp& resp, bool estorno) {
+    try {
+        fpRespostasTEF->AtualizarTransacaoComTerceiraPerna(resp, estorno);
+    } catch (const std::exception& e) {
+        GravarLog("    Falha ao gravar " + resp.ArqBackup() + ": " + e.what());
     }
 }
 
@@ -688,9 +733,9 @@ void TOvraTEFAPIComum::ProcessarTransacaoPendente(const std::string& MsgErro) {
 
 void TOvraTEFAPIComum::ResolverTransacaoPendente(TOvraTEFStatusTransacao Status) {
     GravarLog(std::string("ResolverOperacaoPendente( ") + OvraNome(Status) + " )");
-    fpTEF->ResolverTransacaoPendente(Status);
-
     TOvraTEFResp& u = *fpUltimaRespostaTEF;
+    FinalizarNoDriver([&] { fpTEF->ResolverTransacaoPendente(Status); }, u.Rede, u.NSU);
+
     const bool estorno = !OvraStatusConfirma(Status);
     u.SetCNFEnviado(true);
     if (estorno)
@@ -705,7 +750,7 @@ void TOvraTEFAPIComum::ResolverTransacaoPendente(TOvraTEFStatusTransacao Status)
                            (u.Finalizacao.empty() || r.Finalizacao == u.Finalizacao) &&
                            (identificada || (!u.ArqBackup().empty() && r.ArqBackup() == u.ArqBackup()));
         if (mesma) {
-            fpRespostasTEF->AtualizarTransacaoComTerceiraPerna(r, estorno);
+            MarcarTerceiraPerna(r, estorno);
             break;
         }
     }
@@ -762,12 +807,28 @@ void TOvraTEFAPIComum::FinalizarTransacoesPendentes(TOvraTEFStatusTransacao Stat
 // settles the other operations; the second cancels the payments that are final (confirmed, or
 // approved without needing a confirmation). A payment whose cancellation does not succeed keeps
 // its entry and its file: it is still charged, and the file is the only local record of it.
+//
+// A cancellation changes money at the host, so it is recorded before it goes out: the payment's
+// file is marked (899-003) and the cancellation's own response names the payment it cancels
+// (899-004). A run that dies anywhere in between leaves the next start what it needs: a stored
+// cancellation is resolved like any other response and, once final, takes its payment's file with
+// it, instead of the payment being cancelled a second time. A marked payment with no stored
+// cancellation was not cancelled with a record here; the host may still hold that cancellation
+// pending, and the first new attempt then only gets it undone, so a second one follows.
 void TOvraTEFAPIComum::CancelarOuEstornarTransacoesDiretorioTrabalho() {
     GravarLog("CancelarOuEstornarTransacoesDiretorioTrabalho( " + DiretorioTrabalho() + " )");
     CarregarRespostasDoDiretorioTrabalho();
     TOvraTEFAPIRespostas lidas(fpTEF->TEFRespClass, fpRespostasTEF->DiretorioTrabalho(), false, false);
+    lidas.OnGravarLog = [this](const std::string& linha) { GravarLog(linha); };
     lidas.CarregarRespostasDoDiretorioTrabalho();
 
+    // The stored entry (the component's, whose flags are kept up to date) holding the same file.
+    auto daLoja = [&](const std::string& arquivo) -> TOvraTEFResp* {
+        for (int k = 0; k < fpRespostasTEF->Count(); ++k)
+            if (fpRespostasTEF->Items(k).ArqBackup() == arquivo)
+                return &fpRespostasTEF->Items(k);
+        return nullptr;
+    };
     auto apagar = [&](int j) {
         const std::string arquivo = lidas.Items(j).ArqBackup();
         lidas.ApagarRespostaTEF(j);
@@ -777,37 +838,100 @@ void TOvraTEFAPIComum::CancelarOuEstornarTransacoesDiretorioTrabalho() {
                 break;
             }
     };
+    auto pagamentoFinal = [](const TOvraTEFResp& r) {
+        const bool estornada = r.CNFEnviado() && r.Estornada();
+        return r.Header() == "CRT" && !estornada && (r.CNFEnviado() || !r.Confirmar);
+    };
 
     for (int passo = 1; passo <= 2; ++passo) {
         int j = 0;
         while (j < lidas.Count()) {
             const TOvraTEFResp& r = lidas.Items(j);
             const bool pagamento = r.Header() == "CRT";
-            const bool estornada = r.CNFEnviado() && r.Estornada();
-            const bool finalizada = !estornada && (r.CNFEnviado() || !r.Confirmar);
-            if (pagamento && finalizada) {
-                if (passo == 1) {
+            if (pagamentoFinal(r)) {
+                if (passo == 1 || !CancelarPagamento(lidas.Items(j), daLoja(r.ArqBackup()))) {
                     ++j;
                     continue;
                 }
-                const std::string nsu = r.NSU, rede = r.Rede, autorizacao = r.CodigoAutorizacaoTransacao,
-                                  finalizacao = r.Finalizacao;
-                const bool ok = CancelarTransacao(nsu, autorizacao, r.DataHoraTransacaoLocal, r.ValorTotal,
-                                                  finalizacao, rede) &&
-                                fpUltimaRespostaTEF->Sucesso;
-                if (!ok) {
-                    GravarLog("Cancelamento não efetuado, transação mantida: Rede " + rede + ", NSU " + nsu);
-                    ++j;
-                    continue;
+            } else {
+                bool confirmada = r.CNFEnviado() ? !r.Estornada() : !r.Confirmar;
+                if (Pendente(r)) {
+                    const std::string rede = r.Rede, nsu = r.NSU, finalizacao = r.Finalizacao;
+                    const TOvraTEFStatusTransacao status =
+                        !pagamento ? tefstsSucessoManual
+                                   : (fpInicializando ? tefstsErroEnergia : tefstsErroDiverso);
+                    FinalizarTransacao(rede, nsu, finalizacao, status);
+                    confirmada = OvraStatusConfirma(status);
                 }
-            } else if (Pendente(r)) {
-                const std::string rede = r.Rede, nsu = r.NSU, finalizacao = r.Finalizacao;
-                const TOvraTEFStatusTransacao status =
-                    !pagamento ? tefstsSucessoManual
-                               : (fpInicializando ? tefstsErroEnergia : tefstsErroDiverso);
-                FinalizarTransacao(rede, nsu, finalizacao, status);
+                // A cancellation that is final: the payment it cancels is no longer charged. Its
+                // file goes first, so that a run dying in between still finds the cancellation.
+                const std::string cancelado = lidas.Items(j).CancelamentoDe();
+                if (confirmada && !cancelado.empty())
+                    for (int k = 0; k < lidas.Count(); ++k) {
+                        const TOvraTEFResp& p = lidas.Items(k);
+                        if (k == j || p.Header() != "CRT" || p.IdentificacaoTransacao() != cancelado)
+                            continue;
+                        GravarLog("Pagamento já cancelado: Rede " + p.Rede + ", NSU " + p.NSU);
+                        apagar(k);
+                        if (k < j)
+                            --j;
+                        break;
+                    }
             }
             apagar(j);
         }
     }
+}
+
+bool TOvraTEFAPIComum::CancelarPagamento(TOvraTEFResp& lida, TOvraTEFResp* daLoja) {
+    const std::string nsu = lida.NSU, rede = lida.Rede, autorizacao = lida.CodigoAutorizacaoTransacao,
+                      finalizacao = lida.Finalizacao, identificacao = lida.IdentificacaoTransacao();
+    const platform::TDateTime dataHora = lida.DataHoraTransacaoLocal;
+    const double valor = lida.ValorTotal;
+    const bool jaEnviado = lida.CancelamentoEnviado();
+    if (!jaEnviado) {
+        lida.SetCancelamentoEnviado(true);
+        TOvraTEFResp& registro = daLoja ? *daLoja : lida;
+        registro.SetCancelamentoEnviado(true);
+        try {
+            registro.Conteudo().GravarArquivo(lida.ArqBackup());
+        } catch (const std::exception& e) {
+            // Not recorded, not sent.
+            GravarLog("Falha ao gravar " + lida.ArqBackup() + ": " + e.what());
+            GravarLog("Cancelamento não efetuado, transação mantida: Rede " + rede + ", NSU " + nsu);
+            return false;
+        }
+    }
+
+    auto cancelar = [&] {
+        fpPagamentoEmCancelamento = identificacao;
+        bool ok = false;
+        try {
+            ok = CancelarTransacao(nsu, autorizacao, dataHora, valor, finalizacao, rede) &&
+                 fpUltimaRespostaTEF->Sucesso;
+        } catch (...) {
+            fpPagamentoEmCancelamento.clear();
+            throw;
+        }
+        fpPagamentoEmCancelamento.clear();
+        return ok;
+    };
+    bool ok = cancelar();
+    if (!ok && jaEnviado) {
+        GravarLog("Cancelamento anterior sem resposta registrada; nova tentativa: Rede " + rede + ", NSU " +
+                  nsu);
+        ok = cancelar();
+    }
+    if (!ok) {
+        GravarLog("Cancelamento não efetuado, transação mantida: Rede " + rede + ", NSU " + nsu);
+        return false;
+    }
+    // The payment's file goes only once the cancellation is final.
+    const TOvraTEFResp& u = *fpUltimaRespostaTEF;
+    const std::string redeC = u.Rede, nsuC = u.NSU, finalizacaoC = u.Finalizacao;
+    const int c = fpRespostasTEF->AcharTransacao(redeC, nsuC, finalizacaoC);
+    if (c >= 0 && Pendente(fpRespostasTEF->Items(c)))
+        FinalizarTransacao(redeC, nsuC, finalizacaoC,
+                           fpInicializando ? tefstsSucessoManual : tefstsSucessoAutomatico);
+    return true;
 }

@@ -302,6 +302,13 @@ public:
     using EOvraTEFErro::EOvraTEFErro;
 };
 
+// The host answered that the transaction to finalise does not exist or was settled already. For a
+// stored response this is an outcome, not a failure: nothing is left to send for it.
+class EOvraTEFTransacaoJaResolvida : public EOvraTEFAPIErro {
+public:
+    using EOvraTEFAPIErro::EOvraTEFAPIErro;
+};
+
 // The responses that still matter for the current sale, each kept as a TEF file in the working
 // directory until it is finalised or the sale changes, so that a crash between the host's approval
 // and the confirmation loses nothing.
@@ -401,6 +408,8 @@ public:
     TOvraTEFAPIComum* fpOvraTEFAPI;
     bool Inicializado = false;
     TOvraTEFAPIMetodo OperacaoEmAndamento = tefmtdNenhuma;
+    // The operation was approved, then undone because its response could not be stored: it fails.
+    bool OperacaoEstornada = false;
     TOvraTEFRespClass TEFRespClass = &OvraCriarTEFResp<TOvraTEFResp>;
 };
 
@@ -464,6 +473,9 @@ public:
     bool EmTransacao() const { return fpTEF->OperacaoEmAndamento != tefmtdNenhuma; }
     TOvraTEFAPIRespostas& RespostasTEF() { return *fpRespostasTEF; }
     TOvraTEFResp& UltimaRespostaTEF() { return *fpUltimaRespostaTEF; }
+    // While the working directory is being undone: the file name of the payment whose cancellation
+    // is running, which the cancellation's response records (899-004).
+    const std::string& PagamentoEmCancelamento() const { return fpPagamentoEmCancelamento; }
     TOvraTEFAPIComumClass& TEF() { return *fpTEF; }
 
     // -- operations
@@ -512,7 +524,16 @@ protected:
 
 private:
     template <typename Operacao> bool Envelope(TOvraTEFAPIMetodo metodo, Operacao&& operacao);
-    void MarcarFinalizada(TOvraTEFResp& resp, TOvraTEFStatusTransacao status);
+    // Marks a stored response as finalised and saves it. A file that cannot be written is logged
+    // and left as it was: the next start finds it pending again, and the host settles it then.
+    void MarcarTerceiraPerna(TOvraTEFResp& resp, bool estorno);
+    // Cancels one final payment read from the working directory (`daLoja` is the component's own
+    // entry of the same file, when it has one); true once the cancellation is final.
+    bool CancelarPagamento(TOvraTEFResp& lida, TOvraTEFResp* daLoja);
+    // The driver's finalisation of a stored transaction; false when the host had nothing left to
+    // finalise (logged with the host's words), which counts as finalised.
+    bool FinalizarNoDriver(const std::function<void()>& finalizar, const std::string& rede,
+                           const std::string& nsu);
 
     std::unique_ptr<TOvraTEFAPIComumClass> fpTEF;
     std::unique_ptr<TOvraTEFAPIRespostas> fpRespostasTEF;
@@ -527,4 +548,5 @@ private:
     TOvraTEFAPIDadosEstabelecimento fpDadosEstabelecimento;
     TOvraTEFAPIDadosTerminal fpDadosTerminal;
     bool fpInicializando = false;
+    std::string fpPagamentoEmCancelamento;
 };

@@ -478,6 +478,8 @@ void TOvraTEFResp::Clear() {
     fpArqBackup.clear();
     fpCNFEnviado = false;
     fpEstornada = false;
+    fpCancelamentoEnviado = false;
+    fpCancelamentoDe.clear();
     fpHeader.clear();
     fpID = 0;
 
@@ -563,6 +565,8 @@ void TOvraTEFResp::Assign(const TOvraTEFResp& origem) {
     fpArqBackup = origem.fpArqBackup;
     fpCNFEnviado = origem.fpCNFEnviado;
     fpEstornada = origem.fpEstornada;
+    fpCancelamentoEnviado = origem.fpCancelamentoEnviado;
+    fpCancelamentoDe = origem.fpCancelamentoDe;
     fpHeader = origem.fpHeader;
     fpID = origem.fpID;
 
@@ -675,6 +679,12 @@ void TOvraTEFResp::ProcessarTipoInterno(const TOvraTEFLinha& linha) {
     case 2:
         fpEstornada = platform::UpperAscii(info.AsString()) == "S";
         break;
+    case 3:
+        fpCancelamentoEnviado = platform::UpperAscii(info.AsString()) == "S";
+        break;
+    case 4:
+        fpCancelamentoDe = info.AsString();
+        break;
     case 100:
         fpHeader = info.AsString();
         break;
@@ -730,6 +740,16 @@ void TOvraTEFResp::SetEstornada(bool estornada) {
     // Absent rather than "N", so that a response never undone stays byte for byte what it was.
     fpConteudo.GravaInformacao(899, 2, estornada ? "S" : "");
     fpEstornada = estornada;
+}
+
+void TOvraTEFResp::SetCancelamentoEnviado(bool enviado) {
+    fpConteudo.GravaInformacao(899, 3, enviado ? "S" : "");
+    fpCancelamentoEnviado = enviado;
+}
+
+void TOvraTEFResp::SetCancelamentoDe(const std::string& identificacao) {
+    fpConteudo.GravaInformacao(899, 4, identificacao);
+    fpCancelamentoDe = identificacao;
 }
 
 void TOvraTEFResp::SetHeader(const std::string& header) {

@@ -329,6 +329,19 @@ public:
     bool Estornada() const { return fpEstornada; }
     void SetEstornada(bool estornada);
 
+    // A cancellation of this payment has been sent to the host (899-003 = "S"). It is written to the
+    // payment's file before the cancellation goes out, so that a run that dies meanwhile knows, at
+    // the next start, to look for the cancellation's outcome instead of blindly sending another.
+    bool CancelamentoEnviado() const { return fpCancelamentoEnviado; }
+    void SetCancelamentoEnviado(bool enviado);
+
+    // On a cancellation's response: the payment it cancels, as `IdentificacaoTransacao` gives it
+    // (899-004), stored with the cancellation's own response in the same write.
+    const std::string& CancelamentoDe() const { return fpCancelamentoDe; }
+    void SetCancelamentoDe(const std::string& identificacao);
+    // What tells one transaction from every other: network, NSU and finalisation code.
+    std::string IdentificacaoTransacao() const { return Rede + ";" + NSU + ";" + Finalizacao; }
+
     const std::string& Header() const { return fpHeader; }
     // The framework's stamp of the kind of operation ("CRT", "CNC", "ADM"), also kept in 899-100.
     void SetHeader(const std::string& header);
@@ -425,6 +438,8 @@ protected:
     std::string fpArqBackup;
     bool fpCNFEnviado = false;
     bool fpEstornada = false;
+    bool fpCancelamentoEnviado = false;
+    std::string fpCancelamentoDe;
     std::string fpHeader;
     std::int32_t fpID = 0;
     TOvraTEFArquivo fpConteudo;

@@ -157,6 +157,7 @@ void TOvraTEFAPIClassPayGoWeb::LimparPendente() {
     fPndExtRef.clear();
     fPndVirtMerch.clear();
     fPndAuthSyst.clear();
+    fPndSemRegistro = false;
 }
 
 void TOvraTEFAPIClassPayGoWeb::Inicializar() {
@@ -186,14 +187,13 @@ void TOvraTEFAPIClassPayGoWeb::Inicializar() {
     api.UtilizaSaldoTotalVoucher = automacao.UtilizaSaldoTotalVoucher;
     api.ExibicaoQRCode = static_cast<TOvraTEFPGWebAPIExibicaoQRCode>(tef.ExibicaoQRCode);
     api.ConfirmarTransacoesPendentesNoHost = tef.TratamentoTransacaoPendente() == tefpenConfirmar;
-    if (tef.TratamentoTransacaoPendente() == tefpenPerguntar)
-        api.OnAvaliarTransacaoPendente = [this](std::uint32_t& status, const std::string& reqNum,
-                                                const std::string& locRef, const std::string& extRef,
-                                                const std::string& virtMerch, const std::string& authSyst) {
-            QuandoAvaliarTransacaoPendente(status, reqNum, locRef, extRef, virtMerch, authSyst);
-        };
-    else
-        api.OnAvaliarTransacaoPendente = nullptr;
+    // Whatever the setting, the driver weighs a transaction the host reports pending against the
+    // stored responses: only one with a local record may be confirmed.
+    api.OnAvaliarTransacaoPendente = [this](std::uint32_t& status, const std::string& reqNum,
+                                            const std::string& locRef, const std::string& extRef,
+                                            const std::string& virtMerch, const std::string& authSyst) {
+        QuandoAvaliarTransacaoPendente(status, reqNum, locRef, extRef, virtMerch, authSyst);
+    };
 
     api.Inicializar();
     LimparPendente();
@@ -455,8 +455,12 @@ void TOvraTEFAPIClassPayGoWeb::FinalizarTransacao(const std::string& Rede, const
         fpOvraTEFAPI->DoException("Transação não encontrada [" + Rede + " " + NSU + " " + CodigoFinalizacao +
                                   "]");
     TOvraTEFResp& r = respostas.Items(i);
-    fpTEFPayGoAPI->FinalizarTransacao(StatusPayGo(AStatus), NumeroRequisicao(r), r.Finalizacao, r.NSU,
-                                      r.Estabelecimento, r.Rede);
+    try {
+        fpTEFPayGoAPI->FinalizarTransacao(StatusPayGo(AStatus), NumeroRequisicao(r), r.Finalizacao, r.NSU,
+                                          r.Estabelecimento, r.Rede);
+    } catch (const EOvraTEFPayGoWebTransacaoInvalida& e) {
+        throw EOvraTEFTransacaoJaResolvida(e.what());
+    }
 }
 
 void TOvraTEFAPIClassPayGoWeb::ResolverTransacaoPendente(TOvraTEFStatusTransacao AStatus) {
@@ -470,8 +474,19 @@ void TOvraTEFAPIClassPayGoWeb::ResolverTransacaoPendente(TOvraTEFStatusTransacao
     }
     if (fpndReqNum.empty())
         fpOvraTEFAPI->DoException("Não há transação Pendente");
-    fpTEFPayGoAPI->FinalizarTransacao(StatusPayGo(AStatus), fpndReqNum, fPndLocRef, fPndExtRef, fPndVirtMerch,
-                                      fPndAuthSyst);
+    std::uint32_t status = StatusPayGo(AStatus);
+    if (fPndSemRegistro && OvraStatusConfirma(AStatus)) {
+        fpOvraTEFAPI->GravarLog("Transação pendente sem registro local não pode ser confirmada: Rede " +
+                                fPndAuthSyst + ", NSU " + fPndExtRef + "; será estornada");
+        status = PWCNF_REV_MANU_AUT;
+    }
+    try {
+        fpTEFPayGoAPI->FinalizarTransacao(status, fpndReqNum, fPndLocRef, fPndExtRef, fPndVirtMerch,
+                                          fPndAuthSyst);
+    } catch (const EOvraTEFPayGoWebTransacaoInvalida& e) {
+        LimparPendente();
+        throw EOvraTEFTransacaoJaResolvida(e.what());
+    }
     LimparPendente();
 }
 
@@ -570,13 +585,40 @@ void TOvraTEFAPIClassPayGoWeb::QuandoAguardaPinPad(TOvraTEFPGWebAPIOperacaoPinPa
 void TOvraTEFAPIClassPayGoWeb::QuandoAvaliarTransacaoPendente(
     std::uint32_t& Status, const std::string& pszReqNum, const std::string& pszLocRef,
     const std::string& pszExtRef, const std::string& pszVirtMerch, const std::string& pszAuthSyst) {
+    TOvraTEFAPIComum& tef = *fpOvraTEFAPI;
+    const int indice = tef.RespostasTEF().AcharTransacao(pszAuthSyst, pszExtRef, pszLocRef);
+    const bool registrada = indice >= 0;
+    if (tef.TratamentoTransacaoPendente() != tefpenPerguntar) {
+        // The engine sends what is decided here. A transaction with a stored response goes through
+        // the component, so that its file records the outcome; one without is undone, never
+        // confirmed: the point of sale has no record of the sale it would charge for.
+        if (registrada) {
+            const TOvraTEFResp& r = tef.RespostasTEF().Items(indice);
+            if (r.CNFEnviado()) {
+                // Finalised here but not at the host: the same outcome once more.
+                Status = r.Estornada() ? PWCNF_REV_MANU_AUT : PWCNF_CNF_MANU_AUT;
+                return;
+            }
+            Status = 0;
+            tef.FinalizarTransacao(pszAuthSyst, pszExtRef, pszLocRef,
+                                   tef.TratamentoTransacaoPendente() == tefpenConfirmar ? tefstsSucessoManual
+                                                                                        : tefstsErroDiverso);
+            return;
+        }
+        tef.GravarLog("Transação pendente sem registro local, estornada: Rede " + pszAuthSyst + ", NSU " +
+                      pszExtRef);
+        Status = PWCNF_REV_MANU_AUT;
+        return;
+    }
     fpndReqNum = pszReqNum;
     fPndLocRef = pszLocRef;
     fPndExtRef = pszExtRef;
     fPndVirtMerch = pszVirtMerch;
     fPndAuthSyst = pszAuthSyst;
+    fPndSemRegistro = !registrada;
+    if (fPndSemRegistro)
+        tef.GravarLog("Transação pendente sem registro local: Rede " + pszAuthSyst + ", NSU " + pszExtRef);
     // The application decides, through ResolverTransacaoPendente; the engine sends nothing itself.
     Status = 0;
-    fpOvraTEFAPI->ProcessarTransacaoPendente("Transação Pendente.\r\nRede: " + pszAuthSyst +
-                                             "\r\nNSU: " + pszExtRef);
+    tef.ProcessarTransacaoPendente("Transação Pendente.\r\nRede: " + pszAuthSyst + "\r\nNSU: " + pszExtRef);
 }

@@ -72,6 +72,8 @@ private:
     std::unique_ptr<TOvraTEFPGWebAPI> fpTEFPayGoAPI;
     std::string fpDiretorioTrabalho;
     std::string fpndReqNum, fPndLocRef, fPndExtRef, fPndVirtMerch, fPndAuthSyst;
+    // The pending transaction the host reported matches no stored response: it is never confirmed.
+    bool fPndSemRegistro = false;
     // Why the operation in progress failed before the library could say so.
     std::string fpErroOperacao;
 };

@@ -1438,9 +1438,12 @@ void TOvraTEFPGWebAPI::FinalizarTransacao(std::uint32_t Status, const std::strin
     case PWRET_DLLNOTINIT:
         DoException("Biblioteca PGWebLib não foi inicializada");
         break;
-    case PWRET_INVALIDTRN:
-        DoException("A transação informada para confirmação não existe ou já foi confirmada anteriormente");
-        break;
+    case PWRET_INVALIDTRN: {
+        const std::string mensagem =
+            "A transação informada para confirmação não existe ou já foi confirmada anteriormente";
+        GravarLog("EOvraTEFPayGoWeb: " + mensagem);
+        throw EOvraTEFPayGoWebTransacaoInvalida(mensagem);
+    }
     default:
         break;
     }

@@ -191,6 +191,13 @@ public:
     using EOvraTEFErro::EOvraTEFErro;
 };
 
+// The library refused a confirmation or an undo because the host does not know the transaction,
+// or has settled it already (PWRET_INVALIDTRN).
+class EOvraTEFPayGoWebTransacaoInvalida : public EOvraTEFPayGoWeb {
+public:
+    using EOvraTEFPayGoWeb::EOvraTEFPayGoWeb;
+};
+
 using TOvraGravarLog = std::function<void(const std::string& linha, bool& tratado)>;
 using TOvraTEFPGWebAPIExibeMenu =
     std::function<void(const std::string& Titulo, const std::vector<std::string>& Opcoes,

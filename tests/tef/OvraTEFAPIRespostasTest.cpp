@@ -65,14 +65,24 @@ TEST_F(Respostas, OnlyResponsesThatMatterGetAFile) {
     EXPECT_FALSE(platform::DirectoryExists(dir.path() + "/mem"));
 }
 
-TEST_F(Respostas, ANewSaleIdentifierClearsTheStoreWhenAsked) {
+TEST_F(Respostas, ANewSaleIdentifierClearsTheStoreWhenAskedButKeepsWhatIsPending) {
+    std::vector<std::string> log;
+    holder.OnGravarLog = [&](const std::string& linha) { log.push_back(linha); };
     holder.SetIdentificadorTransacao("V1");
     holder.AdicionarRespostaTEF(*Resposta("R", "1", true));
+    holder.AdicionarRespostaTEF(*Resposta("R", "2", true));
+    holder.AtualizarTransacaoComTerceiraPerna("R", "2", "");
     holder.SetIdentificadorTransacao("V1");
-    EXPECT_EQ(holder.Count(), 1);
+    EXPECT_EQ(holder.Count(), 2);
     holder.SetIdentificadorTransacao("V2");
-    EXPECT_EQ(holder.Count(), 0);
-    EXPECT_FALSE(Existe("Ovra_000.tef"));
+    // The confirmed one goes, the pending one is still the only record of money at the host.
+    ASSERT_EQ(holder.Count(), 1);
+    EXPECT_EQ(holder.Items(0).NSU, "1");
+    EXPECT_TRUE(Existe("Ovra_000.tef"));
+    EXPECT_FALSE(Existe("Ovra_001.tef"));
+    EXPECT_EQ(log, (std::vector<std::string>{"Resposta pendente mantida: Rede R, NSU 1, arquivo " + pasta +
+                                                 "Ovra_000.tef",
+                                             "Arquivo " + pasta + "Ovra_001.tef apagado"}));
 
     TOvraTEFAPIRespostas acumula(&OvraCriarTEFResp<TRespTeste>, pasta, true, false);
     acumula.SetIdentificadorTransacao("V1");

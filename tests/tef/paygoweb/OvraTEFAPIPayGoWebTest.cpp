@@ -503,10 +503,11 @@ TEST_F(DriverPayGoWeb, APendingTransactionIsPutToTheApplication) {
     EXPECT_EQ(perguntas, (std::vector<std::string>{"Transação Pendente.\r\nRede: REDE\r\nNSU: 123456"}));
     EXPECT_TRUE(Transcricao("PW_iConfirmation(").empty());
 
+    // Nothing here records that sale: asked to confirm it, the driver undoes it instead.
     api->ResolverTransacaoPendente(tefstsSucessoManual);
     EXPECT_EQ(Transcricao("PW_iConfirmation("),
               (std::vector<std::string>{
-                  "PW_iConfirmation(12833, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 confirmed"}));
+                  "PW_iConfirmation(12849, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 undone"}));
 }
 
 TEST_F(DriverPayGoWeb, OperationsRefusedWithTheirMessages) {
@@ -552,19 +553,21 @@ TEST_F(DriverPayGoWeb, AQRCodeWithoutItsEventFailsThePayment) {
     EXPECT_FALSE(Transcricao("PW_iAddParam(32592, 1) = 0").empty());
 }
 
-TEST_F(DriverPayGoWeb, AFailedConfirmationBeforeAnOperationIsItsResult) {
+TEST_F(DriverPayGoWeb, AConfirmationTheHostNoLongerKnowsIsSettledAndTheOperationGoesOn) {
     Cenario(std::string("[transaction]\nstep = 0\n") + VendaAprovada);
     auto api = Criar(tefopiProcessarPendentes, false);
     api->Inicializar();
     ASSERT_TRUE(api->EfetuarPagamento("42", platform::Currency::FromCents(1999)));
-    // The host forgot the transaction: confirming it before the next operation fails.
+    // The host forgot the transaction: there is nothing left to confirm, and nothing to block on.
     Cenario("[transaction]\nstep = 0\n");
-    EXPECT_THROW(api->EfetuarPagamento("42", platform::Currency::FromCents(100)), EOvraTEFPayGoWeb);
-    ASSERT_EQ(finalizacoes.size(), 2u);
-    EXPECT_FALSE(finalizacoes[1].sucesso);
-    EXPECT_EQ(finalizacoes[1].texto,
-              "A transação informada para confirmação não existe ou já foi confirmada anteriormente");
-    EXPECT_TRUE(Transcricao("PW_iNewTransac(").empty());
+    EXPECT_TRUE(api->EfetuarPagamento("42", platform::Currency::FromCents(100)));
+    EXPECT_EQ(Transcricao("PW_iConfirmation(").size(), 1u);
+    EXPECT_EQ(Transcricao("PW_iNewTransac(").size(), 1u);
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "    Transação já resolvida no host: Rede REDE, NSU 123456: A transação informada "
+                        "para confirmação não existe ou já foi confirmada anteriormente"),
+              log.end());
+    EXPECT_NE(Conteudo("Ovra_000.tef").find("899-001 = S\r\n"), std::string::npos);
 }
 
 TEST(OvraTEFAPIPayGoWebFabricaTest, TheComponentCreatesThisDriverForItsModel) {
@@ -586,3 +589,218 @@ TEST(OvraTEFAPIPayGoWebFabricaTest, TheComponentCreatesThisDriverForItsModel) {
 }
 
 } // namespace
+
+// -- money with no local record, and records the host no longer knows
+
+TEST_F(DriverPayGoWeb, AHostPendingTransactionWithoutALocalRecordIsUndoneWhateverTheSetting) {
+    for (auto tratamento : {tefpenConfirmar, tefpenEstornar}) {
+        SCOPED_TRACE(tratamento);
+        Cenario(std::string("[transaction]\nstep = 0\n") + VendaAprovada + "[transaction]\nstep = 0\n");
+        {
+            auto api = Criar(tefopiNenhum, false);
+            api->Inicializar();
+            ASSERT_TRUE(api->EfetuarPagamento("42", platform::Currency::FromCents(1999)));
+        }
+        // Killed before its file was there: only the host knows of the sale.
+        for (const auto& arquivo : ArquivosTEF())
+            std::remove((pasta.file("tef") + "/" + arquivo).c_str());
+        log.clear();
+
+        auto api = Criar(tefopiProcessarPendentes, true, tratamento);
+        api->Inicializar();
+        EXPECT_FALSE(api->EfetuarPagamento("43", platform::Currency::FromCents(500)));
+        EXPECT_EQ(Transcricao("PW_iConfirmation("),
+                  (std::vector<std::string>{
+                      "PW_iConfirmation(12849, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 undone"}));
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            "Transação pendente sem registro local, estornada: Rede REDE, NSU 123456"),
+                  log.end());
+    }
+}
+
+TEST_F(DriverPayGoWeb, AnApprovalThatCannotBeStoredIsUndoneAtOnceAndFails) {
+    Cenario(std::string("[transaction]\nstep = 0\n") + VendaAprovada);
+    auto api = Criar(tefopiNenhum);
+    api->Inicializar();
+    // Every name a response could take belongs to someone else's file.
+    for (int n = 0; n <= 999; ++n) {
+        char nome[16];
+        std::snprintf(nome, sizeof nome, "Ovra_%03d.tef", n);
+        std::ofstream(pasta.file("tef") + "/" + nome) << "000-000 = ALHEIO\r\n";
+    }
+    EXPECT_FALSE(api->EfetuarPagamento("42", platform::Currency::FromCents(1999)));
+    ASSERT_EQ(finalizacoes.size(), 1u);
+    EXPECT_FALSE(finalizacoes[0].sucesso);
+    EXPECT_NE(finalizacoes[0].texto.find("não foi possível gravar a resposta TEF"), std::string::npos);
+    const auto confirmacoes = Transcricao("PW_iConfirmation(");
+    ASSERT_EQ(confirmacoes.size(), 1u);
+    EXPECT_NE(confirmacoes[0].find(", 00042, LOC42, 123456,"), std::string::npos);
+    EXPECT_NE(confirmacoes[0].find("= 0 undone"), std::string::npos);
+    EXPECT_EQ(api->RespostasTEF().Count(), 0);
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& l) {
+                               return l.rfind("  Falha ao gravar a resposta TEF: Não há nome livre", 0) == 0;
+                           }),
+              log.end());
+    EXPECT_EQ(Conteudo("Ovra_000.tef"), "000-000 = ALHEIO\r\n");
+}
+
+TEST_F(DriverPayGoWeb, TheNextSaleConfirmsThePreviousOneFirstAndKeepsItsFile) {
+    Cenario(std::string("[transaction]\nstep = 0\n") + VendaAprovada + "[transaction]\nstep = 0\n");
+    auto api = Criar(tefopiNenhum, false);
+    api->Inicializar();
+    ASSERT_TRUE(api->EfetuarPagamento("42", platform::Currency::FromCents(1999)));
+    // The application prints, then starts the next sale before confirming the first.
+    EXPECT_TRUE(api->EfetuarPagamento("43", platform::Currency::FromCents(500)));
+
+    const auto t = Transcricao();
+    const auto confirmacao = std::find_if(t.begin(), t.end(), [](const std::string& l) {
+        return l.rfind("PW_iConfirmation(12833, 00042,", 0) == 0 ||
+               l.rfind("PW_iConfirmation(289, 00042,", 0) == 0;
+    });
+    ASSERT_NE(confirmacao, t.end());
+    const auto segunda = std::find_if(
+        t.rbegin(), t.rend(), [](const std::string& l) { return l.rfind("PW_iNewTransac(", 0) == 0; });
+    EXPECT_LT(confirmacao - t.begin(), t.rend() - segunda - 1);
+    EXPECT_EQ(Transcricao("PW_iConfirmation(").size(), 1u);
+    ASSERT_EQ(ArquivosTEF(), (std::vector<std::string>{"Ovra_000.tef"}));
+    EXPECT_NE(Conteudo("Ovra_000.tef").find("899-001 = S\r\n"), std::string::npos);
+}
+
+struct HostEsqueceu {
+    const char* nome;
+    bool confirmadaNoHost; // confirmed there before the run died; otherwise the host never knew it
+};
+
+class DriverPayGoWebHostEsqueceu : public DriverPayGoWeb,
+                                   public ::testing::WithParamInterface<HostEsqueceu> {};
+
+TEST_P(DriverPayGoWebHostEsqueceu, AStoredPendingFileTheHostWillNotSettleNeverBlocksTheStart) {
+    const std::string livro = "ledger = " + pasta.file("livro.txt") + "\n";
+    Cenario(livro + "[transaction]\nstep = 0\n" + VendaAprovada);
+    {
+        auto api = Criar(tefopiProcessarPendentes, false);
+        api->Inicializar();
+        ASSERT_TRUE(api->EfetuarPagamento("42", platform::Currency::FromCents(1999)));
+        if (GetParam().confirmadaNoHost) {
+            // Confirmed, then killed before the file was marked: the file still says pending.
+            const std::string antes = Conteudo("Ovra_000.tef");
+            api->FinalizarTransacao();
+            std::ofstream(pasta.file("tef") + "/Ovra_000.tef", std::ios::binary) << antes;
+        }
+    }
+    // The host that confirmed it still knows it as confirmed; the other one never heard of it.
+    Cenario(GetParam().confirmadaNoHost ? livro : "");
+    ASSERT_EQ(Conteudo("Ovra_000.tef").find("899-001"), std::string::npos);
+
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        SCOPED_TRACE(inicio);
+        auto api = Criar(tefopiProcessarPendentes);
+        EXPECT_NO_THROW(api->Inicializar());
+        EXPECT_NE(Conteudo("Ovra_000.tef").find("899-001 = S\r\n"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostEsqueceu, DriverPayGoWebHostEsqueceu,
+                         ::testing::Values(HostEsqueceu{"JaConfirmada", true},
+                                           HostEsqueceu{"Desconhecida", false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// -- start-up cancellation interrupted at each point where money moves
+
+enum class Interrompido {
+    CancelamentoGravadoPendente, // the cancellation's response stored, not yet confirmed
+    CancelamentoConfirmado,      // confirmed, the payment's file not yet removed
+    CancelamentoSemRegistro,     // approved at the host, killed before its response was stored
+};
+
+class DriverPayGoWebCancelamentoInterrompido : public DriverPayGoWeb,
+                                               public ::testing::WithParamInterface<Interrompido> {
+protected:
+    // The file as the run that died left it, with one key changed.
+    void Marcar(const std::string& arquivo, std::int32_t sequencia, const std::string& valor) {
+        TOvraTEFArquivo conteudo;
+        conteudo.LeArquivo(pasta.file("tef") + "/" + arquivo);
+        conteudo.GravaInformacao(899, sequencia, valor);
+        conteudo.GravarArquivo(pasta.file("tef") + "/" + arquivo);
+    }
+};
+
+TEST_P(DriverPayGoWebCancelamentoInterrompido, TheNextStartResolvesTheCancellationAndNeverSendsItTwice) {
+    const std::string cancelamento = "step = 0\nresult.50 = 00012\nresult.53 = REDE\nresult.54 = LOJA1\n"
+                                     "result.66 = CANCELADA\nresult.67 = 1\nresult.68 = LOC12\n"
+                                     "result.69 = 121\n";
+    const std::string novo = "step = 0\nresult.50 = 00013\nresult.53 = REDE\nresult.54 = LOJA1\n"
+                             "result.66 = CANCELADA\nresult.67 = 1\nresult.68 = LOC13\nresult.69 = 131\n";
+    const std::string livro = "ledger = " + pasta.file("livro.txt") + "\n";
+    Cenario(livro + "[transaction]\n" + Aprovada("11") + "[transaction]\n" + cancelamento +
+            "[transaction]\nstep = 0\n[transaction]\n" + novo);
+    std::string pagamento;
+    {
+        auto api = Criar(tefopiProcessarPendentes, false);
+        api->Inicializar();
+        ASSERT_TRUE(api->EfetuarPagamento("7", platform::Currency::FromCents(1000)));
+        api->FinalizarTransacao();
+        const TOvraTEFResp& p = api->RespostasTEF().Items(0);
+        pagamento = p.Rede + ";" + p.NSU + ";" + p.Finalizacao;
+        ASSERT_TRUE(api->CancelarTransacao("111", "", *platform::EncodeDateTime(2025, 6, 1, 12, 0, 0), 10.0,
+                                           "LOC11", "REDE"));
+        if (GetParam() == Interrompido::CancelamentoConfirmado)
+            api->FinalizarTransacao();
+    }
+    ASSERT_EQ(ArquivosTEF(), (std::vector<std::string>{"Ovra_000.tef", "Ovra_001.tef"}));
+    // What a start-up cancellation records before and while it sends.
+    Marcar("Ovra_000.tef", 3, "S");
+    if (GetParam() == Interrompido::CancelamentoSemRegistro)
+        std::remove((pasta.file("tef") + "/Ovra_001.tef").c_str());
+    else
+        Marcar("Ovra_001.tef", 4, pagamento);
+    const auto antes = Transcricao().size();
+
+    auto api = Criar(tefopiCancelarOuEstornar);
+    ASSERT_NO_THROW(api->Inicializar());
+
+    const auto t = Transcricao();
+    std::vector<std::string> depois;
+    for (std::size_t i = antes; i < t.size(); ++i)
+        if (t[i].rfind("PW_iConfirmation(", 0) == 0 || t[i].rfind("PW_iNewTransac(34)", 0) == 0)
+            depois.push_back(t[i]);
+    switch (GetParam()) {
+    case Interrompido::CancelamentoGravadoPendente:
+        EXPECT_EQ(depois, (std::vector<std::string>{
+                              "PW_iConfirmation(12833, 00012, LOC12, 121, LOJA1, REDE) = 0 confirmed"}));
+        EXPECT_TRUE(ArquivosTEF().empty());
+        break;
+    case Interrompido::CancelamentoConfirmado:
+        EXPECT_TRUE(depois.empty());
+        EXPECT_TRUE(ArquivosTEF().empty());
+        break;
+    case Interrompido::CancelamentoSemRegistro:
+        // The host still holds the first cancellation: the next attempt only gets it undone, and
+        // the one after that cancels the payment, once.
+        EXPECT_EQ(depois, (std::vector<std::string>{
+                              "PW_iNewTransac(34) = 0",
+                              "PW_iConfirmation(12849, 00012, LOC12, 121, LOJA1, REDE) = 0 undone",
+                              "PW_iNewTransac(34) = 0",
+                              "PW_iConfirmation(289, 00013, LOC13, 131, LOJA1, REDE) = 0 confirmed"}));
+        ASSERT_EQ(ArquivosTEF().size(), 1u);
+        EXPECT_NE(Conteudo(ArquivosTEF()[0]).find("899-004 = " + pagamento + "\r\n"), std::string::npos);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inicio, DriverPayGoWebCancelamentoInterrompido,
+                         ::testing::Values(Interrompido::CancelamentoGravadoPendente,
+                                           Interrompido::CancelamentoConfirmado,
+                                           Interrompido::CancelamentoSemRegistro),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Interrompido::CancelamentoGravadoPendente:
+                                 return "GravadoPendente";
+                             case Interrompido::CancelamentoConfirmado:
+                                 return "Confirmado";
+                             case Interrompido::CancelamentoSemRegistro:
+                                 return "SemRegistro";
+                             }
+                             return "";
+                         });
