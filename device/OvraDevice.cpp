@@ -215,35 +215,35 @@ void TOvraDevice::SetPorta(const std::string& AValue) {
             porta = p;
         TOvraDeviceType tipo = DeduzirTipoPorta(porta);
         fsPorta = porta;
-        fsDeviceType = tipo;
-        fsDeviceAtivo = TransporteDoTipo(tipo);
-        fsDeviceAtivo->SetTimeOutMilissegundos(fsTimeOutMilissegundos);
-        fsDeviceAtivo->SetMaxSendBandwidth(fsMaxBandwidth);
+        // The kind was just deduced from this port: it needs no second look to agree with it.
+        if (tipo != fsDeviceType)
+            MudarTipo(tipo, false);
     });
 }
 
 void TOvraDevice::SetDeviceType(TOvraDeviceType AValue) {
     if (AValue == fsDeviceType)
         return;
-    Protegido([&] {
-        if (!fsArqLOG.empty())
-            GravaLog("SetDeviceType(" + DeviceTypeName(AValue) + ")");
-        // Another transport while this one is open would leave the port open behind it.
-        if (fsAtivo)
-            throw EOvraDevice("Não é possível mudar a Porta com o Dispositivo Ativo");
-        if (AValue != dtParallel && AValue != dtNenhum) {
-            TOvraDeviceType deduzido = DeduzirTipoPorta(fsPorta);
-            bool confere = (AValue == dtFile || AValue == dtSerial)
-                               ? (deduzido == dtFile || deduzido == dtSerial)
-                               : deduzido == AValue;
-            if (!confere)
-                throw EOvraDevice("Tipo de dispositivo informado não condiz com o valor da Porta");
-        }
-        fsDeviceType = AValue;
-        fsDeviceAtivo = TransporteDoTipo(AValue);
-        fsDeviceAtivo->SetTimeOutMilissegundos(fsTimeOutMilissegundos);
-        fsDeviceAtivo->SetMaxSendBandwidth(fsMaxBandwidth);
-    });
+    Protegido([&] { MudarTipo(AValue, true); });
+}
+
+void TOvraDevice::MudarTipo(TOvraDeviceType AValue, bool ConferirPorta) {
+    if (!fsArqLOG.empty())
+        GravaLog("SetDeviceType(" + DeviceTypeName(AValue) + ")");
+    // Another transport while this one is open would leave the port open behind it.
+    if (fsAtivo)
+        throw EOvraDevice("Não é possível mudar a Porta com o Dispositivo Ativo");
+    if (ConferirPorta && AValue != dtParallel && AValue != dtNenhum) {
+        TOvraDeviceType deduzido = DeduzirTipoPorta(fsPorta);
+        bool confere = (AValue == dtFile || AValue == dtSerial) ? (deduzido == dtFile || deduzido == dtSerial)
+                                                                : deduzido == AValue;
+        if (!confere)
+            throw EOvraDevice("Tipo de dispositivo informado não condiz com o valor da Porta");
+    }
+    fsDeviceType = AValue;
+    fsDeviceAtivo = TransporteDoTipo(AValue);
+    fsDeviceAtivo->SetTimeOutMilissegundos(fsTimeOutMilissegundos);
+    fsDeviceAtivo->SetMaxSendBandwidth(fsMaxBandwidth);
 }
 
 void TOvraDevice::Ativar() {

@@ -182,6 +182,9 @@ private:
     // Runs a device operation; an error that leaves it is logged once, by the outermost one.
     template <typename F> auto Protegido(F&& acao) -> decltype(acao());
     TOvraDeviceClass* TransporteDoTipo(TOvraDeviceType AValue) const;
+    // The work of setting DeviceType, logged as the setter logs it; `ConferirPorta` checks that
+    // the kind agrees with the port (setting Porta deduces the kind from it instead).
+    void MudarTipo(TOvraDeviceType AValue, bool ConferirPorta);
 
     TOvraDeviceClass* fsDeviceAtivo = nullptr;
     std::unique_ptr<TOvraDeviceClass> fsDeviceNenhum;

@@ -61,8 +61,9 @@ std::string TOvraDeviceLPT::NomeArquivo() const {
 }
 
 void TOvraDeviceLPT::ErroAbrir(const std::exception& e) const {
-    std::string mensagem =
-        Owner().DeviceType() == dtParallel ? "Porta " + fpPorta + " não acessível" : e.what();
+    std::string mensagem = Owner().DeviceType() == dtParallel || fsNoDispositivo
+                               ? "Porta " + fpPorta + " não acessível"
+                               : e.what();
     if (UsarStream)
         throw EOvraDeviceStream(mensagem);
     throw EOvraDevice(mensagem);
@@ -72,8 +73,13 @@ void TOvraDeviceLPT::Conectar(const std::string& APorta, int ATimeOutMilissegund
     TOvraDeviceClass::Conectar(APorta, ATimeOutMilissegundos);
     std::string nome = NomeArquivo();
     GravaLog("  NomeArq: " + nome);
+    // Only a regular file is started anew. A device node or a FIFO given as a file port (a USB
+    // printer's node) is the printer itself: deleting it would leave receipts going into a file.
+    platform::PortPathKind tipo = platform::InspectPortPath(nome);
+    fsNoDispositivo = Owner().DeviceType() == dtFile && (tipo == platform::PortPathKind::Device ||
+                                                         tipo == platform::PortPathKind::MissingDevice);
     try {
-        if (Owner().DeviceType() == dtFile && platform::FileExists(nome)) {
+        if (Owner().DeviceType() == dtFile && tipo == platform::PortPathKind::RegularFile) {
             GravaLog("  DeleteFile(" + nome + ")");
             platform::DeleteFile(nome);
         }
@@ -98,8 +104,9 @@ void TOvraDeviceLPT::EnviaString(const std::string& AString) {
 
 std::size_t TOvraDeviceLPT::EnviaStringNormal(const std::string& AString, const std::atomic<bool>* parar) {
     // A file port was emptied when it was activated, and the test send created it; from then on
-    // every transmission is added to it. A parallel port is a device: it is simply opened.
-    bool arquivo = Owner().DeviceType() == dtFile;
+    // every transmission is added to it. A parallel port, or a device node given as a file port,
+    // is simply opened: never created.
+    bool arquivo = Owner().DeviceType() == dtFile && !fsNoDispositivo;
     platform::PortFile::Modo modo = arquivo ? platform::PortFile::Anexar : platform::PortFile::Dispositivo;
     std::error_code erro;
     platform::PortFile destino;
@@ -108,6 +115,9 @@ std::size_t TOvraDeviceLPT::EnviaStringNormal(const std::string& AString, const 
         platform::PlatformError e("cannot open '" + NomeArquivo() + "': " + erro.message(), erro);
         ErroAbrir(e);
     }
+    // The worker of a threaded send is watched by its caller, which gives up on the port itself.
+    if (parar == nullptr)
+        destino.SetTimeout(Owner().TimeOutMilissegundos());
     std::size_t escritos = 0;
     try {
         bool parou = false;
@@ -118,6 +128,12 @@ std::size_t TOvraDeviceLPT::EnviaStringNormal(const std::string& AString, const 
             escritos += n;
             parou = n < parte.size();
         });
+    } catch (const platform::PlatformError& e) {
+        std::error_code ignorado;
+        destino.Close(ignorado);
+        if (e.Codigo() == std::errc::timed_out)
+            throw EOvraDevice("Erro gravando em: " + fpPorta + " ");
+        throw;
     } catch (...) {
         std::error_code ignorado;
         destino.Close(ignorado);

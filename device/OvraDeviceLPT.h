@@ -65,4 +65,8 @@ private:
     std::size_t EnviaStringNormal(const std::string& AString, const std::atomic<bool>* parar = nullptr);
     void EnviaStringThread(const std::string& AString);
     [[noreturn]] void ErroAbrir(const std::exception& e) const;
+
+    // A file port whose path is a device node or a FIFO, or belongs where devices are: written as
+    // a device, never deleted or created.
+    bool fsNoDispositivo = false;
 };

@@ -65,6 +65,15 @@ void TOvraDeviceTCP::Conectar(const std::string& APorta, int ATimeOutMilissegund
 
 void TOvraDeviceTCP::Desconectar(bool IgnorarErros) {
     TOvraDeviceClass::Desconectar(IgnorarErros);
+    // Bytes the printer never acknowledged are a receipt not printed: that is reported whatever
+    // the caller asked to ignore about closing.
+    try {
+        fsSocket.Finish();
+    } catch (...) {
+        std::error_code ignorado;
+        fsSocket.Close(ignorado);
+        throw;
+    }
     if (IgnorarErros) {
         std::error_code ignorado;
         fsSocket.Close(ignorado);

@@ -39,8 +39,16 @@ public:
     // Drops received input; what was sent is not taken back.
     void PurgeInput();
 
-    // Lets the peer receive the tail of what was sent before the connection goes: the sending side
-    // is shut down and what is still queued is given up to the time-out to leave.
+    // Ends the sending side and waits, up to the time-out, until the peer has acknowledged every
+    // byte sent. Fails when it has not by then (std::errc::timed_out), or when the peer reset the
+    // connection: in both cases part of what was sent may never have arrived. What the peer says
+    // meanwhile is read and dropped (unread input would turn the close into a reset). Nothing can
+    // be sent or read afterwards but Close.
+    void Finish();
+    void Finish(std::error_code& erro);
+
+    // Finishes (unless already done) and releases the connection. A failure to deliver is reported
+    // as Finish reports it, before any failure of the close itself.
     void Close();
     void Close(std::error_code& erro);
 
@@ -54,6 +62,7 @@ public:
 private:
     [[noreturn]] void Falhar(const std::string& acao, std::error_code codigo);
     std::string Chegou(int milissegundos);
+    void Fechar(std::error_code& entrega, std::error_code& fechamento);
 
     struct Estado;
     std::unique_ptr<Estado> fEstado;

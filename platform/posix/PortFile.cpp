@@ -5,7 +5,11 @@
 #include <fcntl.h>
 #include <glob.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -56,6 +60,8 @@ std::size_t PortFile::Write(std::string_view dados, const std::atomic<bool>* par
     if (fFd < 0)
         Falhar("write to", std::make_error_code(std::errc::bad_file_descriptor));
     std::size_t escritos = 0;
+    std::size_t visto = SIZE_MAX;
+    std::uint64_t prazo = 0;
     while (escritos < dados.size()) {
         if (parar != nullptr && parar->load())
             return escritos;
@@ -68,8 +74,17 @@ std::size_t PortFile::Write(std::string_view dados, const std::atomic<bool>* par
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             Falhar("write to", posix::UltimoErro());
-        // The device is full: wait in short rounds, so that a request to stop is seen soon.
-        if (posix::Esperar(fFd, POLLOUT, 20) < 0)
+        // The device is full: wait in short rounds, so that a request to stop is seen soon. The
+        // time-out runs from the last byte it took.
+        std::uint64_t agora = SystemClock().Ticks();
+        if (escritos != visto) {
+            visto = escritos;
+            prazo = agora + static_cast<std::uint64_t>(fTempo < 0 ? 0 : fTempo);
+        }
+        if (fTempo >= 0 && agora >= prazo)
+            Falhar("write to", std::make_error_code(std::errc::timed_out));
+        int espera = fTempo < 0 ? 20 : static_cast<int>(std::min<std::uint64_t>(20, prazo - agora));
+        if (posix::Esperar(fFd, POLLOUT, espera) < 0)
             Falhar("write to", posix::UltimoErro());
     }
     return escritos;
@@ -90,6 +105,22 @@ void PortFile::Close(std::error_code& erro) {
     fFd = -1;
     if (::close(fd) != 0 && errno != EINTR)
         erro = posix::UltimoErro();
+}
+
+PortPathKind InspectPortPath(const std::string& caminho) {
+    struct stat info {};
+    if (::stat(caminho.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return PortPathKind::Other;
+        // A file is never made in the device folder: a regular file there would take the place of
+        // the printer's node and swallow every receipt.
+        return caminho.rfind("/dev/", 0) == 0 ? PortPathKind::MissingDevice : PortPathKind::Missing;
+    }
+    if (S_ISREG(info.st_mode))
+        return PortPathKind::RegularFile;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+        return PortPathKind::Device;
+    return PortPathKind::Other;
 }
 
 std::string ParallelPortPath(const std::string& nome) {

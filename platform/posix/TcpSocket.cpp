@@ -19,6 +19,7 @@ namespace platform {
 
 struct TcpSocket::Estado {
     int fd = -1;
+    bool terminado = false; // the sending side was shut down
     std::unique_ptr<ByteReceiver> recebido;
 };
 
@@ -210,42 +211,123 @@ void TcpSocket::PurgeInput() {
     }
 }
 
-void TcpSocket::Close() {
-    std::error_code erro;
-    Close(erro);
-    if (erro)
-        Falhar("close", erro);
+namespace {
+
+// The error the connection ended with, when it ended without us: a reset, or retransmissions given up.
+std::error_code ErroPendente(int fd) {
+    int falha = 0;
+    socklen_t tamanho = sizeof falha;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &falha, &tamanho) == 0 && falha != 0)
+        return {falha, std::generic_category()};
+    return {};
 }
 
-void TcpSocket::Close(std::error_code& erro) {
+// Reads off what the peer said, so that unread input does not turn our close into a reset; a reset
+// already received shows up here.
+std::error_code LerOQueVeio(int fd) {
+    std::string resto;
+    for (;;) {
+        resto.clear();
+        switch (posix::LerDisponivel(fd, 0, resto)) {
+        case posix::Leitura::Dados:
+            continue;
+        case posix::Leitura::Nada:
+        case posix::Leitura::Fechado:
+            return {};
+        case posix::Leitura::Erro:
+            break;
+        }
+        return posix::UltimoErro();
+    }
+}
+
+bool ConexaoEncerrada(int fd) {
+    tcp_info info{};
+    socklen_t tamanho = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &tamanho) == 0 && info.tcpi_state == TCP_CLOSE;
+}
+
+// Says we are done and waits until the peer has acknowledged every byte and our end of the stream.
+// A printer that is slow but still taking data keeps being waited for: the time-out runs from the
+// last byte it acknowledged.
+std::error_code EntregarTudo(int fd, int milissegundos) {
+    if (::shutdown(fd, SHUT_WR) != 0) {
+        if (errno != ENOTCONN)
+            return posix::UltimoErro();
+        // The connection is already gone: the peer reset it, or it timed out.
+        std::error_code erro = ErroPendente(fd);
+        return erro ? erro : std::make_error_code(std::errc::connection_reset);
+    }
+    auto tempo = static_cast<std::uint64_t>(milissegundos > 0 ? milissegundos : 0);
+    std::uint64_t prazo = SystemClock().Ticks() + tempo;
+    int ultimoVisto = -1;
+    for (;;) {
+        if (std::error_code erro = LerOQueVeio(fd))
+            return erro;
+        if (std::error_code erro = ErroPendente(fd))
+            return erro;
+        int naFila = 0;
+        if (::ioctl(fd, SIOCOUTQ, &naFila) != 0)
+            return posix::UltimoErro();
+        if (naFila <= 0)
+            return {};
+        // Bytes still unacknowledged on a connection that ended will never be acknowledged.
+        if (ConexaoEncerrada(fd))
+            return std::make_error_code(std::errc::connection_reset);
+        std::uint64_t agora = SystemClock().Ticks();
+        if (naFila != ultimoVisto) {
+            ultimoVisto = naFila;
+            prazo = agora + tempo;
+        }
+        if (agora >= prazo)
+            return std::make_error_code(std::errc::timed_out);
+        posix::Esperar(-1, 0, static_cast<int>(std::min<std::uint64_t>(10, prazo - agora)));
+    }
+}
+
+} // namespace
+
+void TcpSocket::Finish() {
+    std::error_code erro;
+    Finish(erro);
+    if (erro)
+        Falhar("send to", erro);
+}
+
+void TcpSocket::Finish(std::error_code& erro) {
     erro.clear();
+    if (!IsConnected() || fEstado->terminado)
+        return;
+    fEstado->terminado = true;
+    erro = EntregarTudo(fEstado->fd, fTempo);
+}
+
+void TcpSocket::Fechar(std::error_code& entrega, std::error_code& fechamento) {
+    fechamento.clear();
+    Finish(entrega);
     if (!IsConnected())
         return;
     int fd = fEstado->fd;
     fEstado->fd = -1;
+    fEstado->terminado = false;
     fEstado->recebido.reset();
-
-    // Closing a socket with unread input makes the kernel reset the connection, and a reset may
-    // throw away what the printer had not taken yet: the tail of a receipt. So: say we are done,
-    // wait (up to the time-out) until the peer has acknowledged everything, and read off what it
-    // said meanwhile, so that the close is an orderly one.
-    if (::shutdown(fd, SHUT_WR) == 0) {
-        std::uint64_t prazo = SystemClock().Ticks() + static_cast<std::uint64_t>(fTempo > 0 ? fTempo : 0);
-        for (;;) {
-            int naFila = 0;
-            if (::ioctl(fd, SIOCOUTQ, &naFila) != 0 || naFila <= 0)
-                break;
-            std::uint64_t agora = SystemClock().Ticks();
-            if (agora >= prazo)
-                break;
-            posix::Esperar(-1, 0, static_cast<int>(std::min<std::uint64_t>(10, prazo - agora)));
-        }
-        std::string resto;
-        while (posix::LerDisponivel(fd, 0, resto) == posix::Leitura::Dados)
-            resto.clear();
-    }
     if (::close(fd) != 0 && errno != EINTR)
-        erro = posix::UltimoErro();
+        fechamento = posix::UltimoErro();
+}
+
+void TcpSocket::Close() {
+    std::error_code entrega, fechamento;
+    Fechar(entrega, fechamento);
+    if (entrega)
+        Falhar("send to", entrega);
+    if (fechamento)
+        Falhar("close", fechamento);
+}
+
+void TcpSocket::Close(std::error_code& erro) {
+    std::error_code entrega, fechamento;
+    Fechar(entrega, fechamento);
+    erro = entrega ? entrega : fechamento;
 }
 
 } // namespace platform

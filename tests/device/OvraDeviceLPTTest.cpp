@@ -8,8 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -130,6 +136,159 @@ TEST(OvraDeviceLPTTest, ThreadedSendGivesUpOnAStalledPortAndWaitsForItsWorker) {
         resto.append(b, static_cast<std::size_t>(n));
     EXPECT_EQ(resto.find("receipt"), std::string::npos);
     ::close(leitor);
+}
+
+// A FIFO whose reader is open but takes nothing more: a printer out of paper.
+class PortaParada {
+public:
+    explicit PortaParada(const std::string& caminho) {
+        EXPECT_EQ(::mkfifo(caminho.c_str(), 0600), 0);
+        fLeitor = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK);
+        int escritor = ::open(caminho.c_str(), O_WRONLY | O_NONBLOCK);
+        std::string cheio(4096, 'x');
+        while (::write(escritor, cheio.data(), cheio.size()) > 0) {
+        }
+        ::close(escritor);
+    }
+    ~PortaParada() { ::close(fLeitor); }
+    // The printer takes what it holds: a send that waits for it can finish.
+    void Esvaziar() {
+        char b[65536];
+        while (::read(fLeitor, b, sizeof b) > 0) {
+        }
+    }
+
+private:
+    int fLeitor = -1;
+};
+
+TEST(OvraDeviceLPTTest, ASendToAStalledPortGivesUpAtTheTimeOut) {
+    for (TOvraDeviceType tipo : {dtParallel, dtFile}) {
+        SCOPED_TRACE(DeviceTypeName(tipo));
+        TempDir dir;
+        std::string fifo = dir.file("lp0");
+        PortaParada porta(fifo);
+        TOvraDevice device;
+        device.SetTimeOutMilissegundos(300);
+        device.SetPorta(fifo);
+        device.SetDeviceType(tipo);
+        device.Ativar();
+        auto envio = std::async(std::launch::async,
+                                [&] { return MensagemDoErro([&] { device.EnviaString("receipt"); }); });
+        // Only a guard against hanging here for ever: the send is expected to give up by itself.
+        if (envio.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the send never gave up on the stalled port";
+            while (envio.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                porta.Esvaziar();
+        }
+        EXPECT_EQ(envio.get(), "Erro gravando em: " + fifo + " ");
+        EXPECT_TRUE(device.Ativo());
+    }
+}
+
+// Reads a FIFO from a thread of its own, as a printer behind a device node would.
+class LeitorDeFifo {
+public:
+    explicit LeitorDeFifo(const std::string& caminho) {
+        EXPECT_EQ(::mkfifo(caminho.c_str(), 0600), 0);
+        fLeitor = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK);
+        // Held open, so that the reader sees no end between the sends, each of which opens and closes.
+        fEscritor = ::open(caminho.c_str(), O_WRONLY | O_NONBLOCK);
+        fThread = std::thread([this] {
+            char b[65536];
+            pollfd p{fLeitor, POLLIN, 0};
+            while (!fParar.load()) {
+                if (::poll(&p, 1, 20) <= 0)
+                    continue;
+                ssize_t n = ::read(fLeitor, b, sizeof b);
+                if (n > 0)
+                    fLido.append(b, static_cast<std::size_t>(n));
+            }
+        });
+    }
+    ~LeitorDeFifo() {
+        Parar();
+        ::close(fEscritor);
+        ::close(fLeitor);
+    }
+    // Everything that came, once the writers are done.
+    std::string Parar() {
+        if (fThread.joinable()) {
+            fParar.store(true);
+            fThread.join();
+            char b[65536];
+            ssize_t n;
+            while ((n = ::read(fLeitor, b, sizeof b)) > 0)
+                fLido.append(b, static_cast<std::size_t>(n));
+        }
+        return fLido;
+    }
+
+private:
+    int fLeitor = -1;
+    int fEscritor = -1;
+    std::atomic<bool> fParar{false};
+    std::string fLido;
+    std::thread fThread;
+};
+
+bool TipoDoNo(const std::string& caminho, mode_t tipo) {
+    struct stat info {};
+    return ::stat(caminho.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == tipo;
+}
+
+TEST(OvraDeviceLPTTest, ADeviceNodeAsAFilePortIsWrittenAsItIs) {
+    TempDir dir;
+    std::string fifo = dir.file("lp0");
+    LeitorDeFifo impressora(fifo);
+    // More than the pipe holds: the send waits for the printer to take it.
+    std::string recibo(200000, 'r');
+    recibo.back() = 'Z';
+    {
+        TOvraDevice device;
+        device.SetArqLOG(dir.file("lpt.log"));
+        device.SetPorta(fifo);
+        ASSERT_TRUE(device.IsTXTFilePort());
+        device.Ativar();
+        device.EnviaString(recibo);
+        device.Desativar();
+        device.Ativar(); // a second activation does not start anything anew either
+        device.EnviaString("2");
+        device.Desativar();
+    }
+    EXPECT_TRUE(TipoDoNo(fifo, S_IFIFO));
+    std::string lido = impressora.Parar();
+    EXPECT_EQ(lido.size(), recibo.size() + 1);
+    EXPECT_TRUE(lido == recibo + "2") << "the bytes that came differ from the receipt";
+    EXPECT_EQ(platform::ReadFile(dir.file("lpt.log")).find("DeleteFile"), std::string::npos);
+
+    for (std::string porta : {"/dev/null", "FILE:/dev/null"}) {
+        TOvraDevice device;
+        device.SetPorta(porta);
+        ASSERT_TRUE(device.IsTXTFilePort()) << porta;
+        device.Ativar();
+        EXPECT_NO_THROW(device.EnviaString("receipt")) << porta;
+        device.Desativar();
+        EXPECT_TRUE(TipoDoNo("/dev/null", S_IFCHR)) << porta;
+    }
+}
+
+TEST(OvraDeviceLPTTest, AMissingDeviceIsNotAccessibleAndNeverCreated) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"/dev/quendo-lp-ausente", "/dev/quendo-lp-ausente"},
+        {"FILE:/dev/quendo-lp-ausente", "/dev/quendo-lp-ausente"},
+        {"/dev/usb/lp97", "/dev/usb/lp97"},
+    };
+    for (const auto& [porta, caminho] : casos) {
+        TOvraDevice device;
+        device.SetPorta(porta);
+        ASSERT_TRUE(device.IsTXTFilePort()) << porta;
+        EXPECT_EQ(MensagemDoErro([&] { device.Ativar(); }), std::string("Porta ") + porta + " não acessível");
+        EXPECT_FALSE(device.Ativo());
+        EXPECT_FALSE(platform::FileExists(caminho)) << caminho;
+        if (TipoDoNo(caminho, S_IFREG))
+            ::unlink(caminho); // left by a build that made files among the devices
+    }
 }
 
 TEST(OvraDeviceLPTTest, TheWorkerNeedsItsTransport) {

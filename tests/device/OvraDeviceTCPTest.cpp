@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::Loopback;
@@ -115,6 +119,74 @@ TEST(OvraDeviceTCPTest, RefusedPortIsTheSocketsOwnError) {
     EXPECT_NE(mensagem.find("Connection refused"), std::string::npos) << mensagem;
     EXPECT_FALSE(device.Ativo());
     EXPECT_TRUE(LogTem(dir.file("tcp.log"), "PlatformError: " + mensagem));
+}
+
+// A network printer that fails a receipt after taking the connection: it stops reading, with a
+// buffer too small to absorb the receipt, or it resets the connection.
+class ImpressoraQueFalha {
+public:
+    ImpressoraQueFalha() {
+        int pouco = 1; // the system rounds it up to its minimum: a few kB
+        ::setsockopt(fServidor.Ouvinte(), SOL_SOCKET, SO_RCVBUF, &pouco, sizeof pouco);
+    }
+    ~ImpressoraQueFalha() {
+        if (fConexao >= 0)
+            ::close(fConexao);
+    }
+    std::string PortaTexto() const { return fServidor.PortaTexto(); }
+    void Aceitar() {
+        pollfd p{fServidor.Ouvinte(), POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 5000), 0);
+        fConexao = ::accept(fServidor.Ouvinte(), nullptr, nullptr);
+        ASSERT_GE(fConexao, 0);
+    }
+    void Resetar() {
+        linger abortar{1, 0};
+        ::setsockopt(fConexao, SOL_SOCKET, SO_LINGER, &abortar, sizeof abortar);
+        ::close(fConexao);
+        fConexao = -1;
+    }
+
+private:
+    Loopback fServidor;
+    int fConexao = -1;
+};
+
+TEST(OvraDeviceTCPTest, AReceiptThePrinterDidNotTakeIsAnError) {
+    struct Caso {
+        const char* nome;
+        std::size_t tamanho;
+        bool resetar;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"a printer that stopped reading", 1 << 20, false, "Connection timed out"},
+        {"a printer that reset the connection", 64, true, "Connection reset by peer"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TempDir dir;
+        ImpressoraQueFalha impressora;
+        TOvraDevice device;
+        device.SetArqLOG(dir.file("tcp.log"));
+        device.SetTimeOutMilissegundos(300);
+        device.SetPorta("TCP:127.0.0.1:" + impressora.PortaTexto());
+        device.Ativar();
+        impressora.Aceitar();
+        // The whole receipt may fit in the system's queue, or part of it may be refused in time:
+        // either way printing it fails, by the send or by the deactivation.
+        std::string mensagem = MensagemDoErro([&] {
+            device.EnviaString(std::string(c.tamanho, 'x'));
+            if (c.resetar)
+                impressora.Resetar();
+            device.Desativar();
+        });
+        EXPECT_EQ(mensagem, "cannot send to 127.0.0.1:" + impressora.PortaTexto() + ": " + c.motivo);
+        EXPECT_TRUE(LogTem(dir.file("tcp.log"), "PlatformError: " + mensagem + "\r\n"));
+        MensagemDoErro([&] { device.Desativar(); }); // after a failed send: it fails again, and closes
+        EXPECT_FALSE(device.Ativo());
+        EXPECT_FALSE(device.Socket().IsConnected());
+    }
 }
 
 TEST(OvraDeviceTCPTest, ReadTimeOutAndAPeerThatLeftAreErrors) {

@@ -287,6 +287,37 @@ TEST(OvraDeviceTest, LogLinesNameControlBytesAndCarryTheTime) {
     EXPECT_EQ(LinhasDoLog(log), esperadas);
 }
 
+TEST(OvraDeviceTest, APortOfAnotherKindLogsTheKindItSets) {
+    TempDir dir;
+    std::string log = dir.file("device.log");
+    {
+        TOvraDevice device;
+        device.SetArqLOG(log);
+        device.SetPorta("TCP:127.0.0.1:9100");
+        device.SetPorta("com1");
+        device.SetPorta("COM2"); // the same kind: nothing to set
+        device.SetDeviceType(dtFile);
+    }
+    std::vector<std::string> esperadas = {
+        "SetPorta(TCP:127.0.0.1:9100)",
+        "DeduzirTipoPorta(TCP:127.0.0.1:9100)",
+        "  dtTCP",
+        "SetDeviceType(dtTCP)",
+        "SetPorta(com1)",
+        "DeduzirTipoPorta(COM1)",
+        "  dtSerial",
+        "SetDeviceType(dtSerial)",
+        "SetPorta(COM2)",
+        "DeduzirTipoPorta(COM2)",
+        "  dtSerial",
+        "SetDeviceType(dtFile)",
+        "DeduzirTipoPorta(COM2)",
+        "  dtSerial",
+        "Destroy",
+    };
+    EXPECT_EQ(LinhasDoLog(log), esperadas);
+}
+
 TEST(OvraDeviceTest, AnUnwritableLogIsIgnored) {
     TOvraDevice device;
     device.SetArqLOG("/nonexistent-folder/device.log");

@@ -93,6 +93,43 @@ TEST(PortFileTest, AStalledDeviceGivesUpWhenAskedAndReportsWhatWent) {
     ::close(leitor);
 }
 
+TEST(PortFileTest, AStalledDeviceFailsTheWriteAtTheTimeOut) {
+    TempDir dir;
+    std::string fifo = dir.file("lp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int leitor = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // opened, never read
+    PortFile f;
+    f.Open(fifo, PortFile::Dispositivo);
+    f.SetTimeout(200);
+    try {
+        f.Write(std::string(1 << 20, 'x'));
+        ADD_FAILURE() << "a port that takes nothing took everything";
+    } catch (const platform::PlatformError& e) {
+        EXPECT_EQ(e.Codigo(), std::make_error_code(std::errc::timed_out));
+        EXPECT_NE(std::string(e.what()).find(fifo), std::string::npos) << e.what();
+    }
+    ::close(leitor);
+}
+
+TEST(PortFileTest, PortPathsAreToldApart) {
+    TempDir dir;
+    platform::AppendFile(dir.file("recibo.prn"), "x");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    using platform::PortPathKind;
+    const std::pair<std::string, PortPathKind> casos[] = {
+        {dir.file("recibo.prn"), PortPathKind::RegularFile},
+        {dir.file("novo.prn"), PortPathKind::Missing},
+        {dir.file("no/such/folder.prn"), PortPathKind::Missing},
+        {dir.file("fifo"), PortPathKind::Device},
+        {"/dev/null", PortPathKind::Device},
+        {"/dev/quendo-lp-ausente", PortPathKind::MissingDevice},
+        {"/dev/usb/lp97", PortPathKind::MissingDevice},
+        {dir.file(""), PortPathKind::Other},
+    };
+    for (const auto& [caminho, tipo] : casos)
+        EXPECT_EQ(static_cast<int>(platform::InspectPortPath(caminho)), static_cast<int>(tipo)) << caminho;
+}
+
 TEST(PortFileTest, LptNamesAreTheParallelPorts) {
     const std::pair<const char*, const char*> casos[] = {{"LPT1", "/dev/lp0"},
                                                          {"lpt2", "/dev/lp1"},

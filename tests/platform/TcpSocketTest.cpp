@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <thread>
 #include <vector>
@@ -123,6 +125,82 @@ TEST(TcpSocketTest, CloseLetsThePeerReceiveTheWholeTail) {
     leitor.join();
     EXPECT_EQ(recebido.size(), recibo.size());
     EXPECT_EQ(recebido, recibo);
+}
+
+// The printer's end of a connection that it then fails: it stops reading with a tiny buffer, so
+// that a large receipt cannot be absorbed, or it resets the connection.
+class ImpressoraQueFalha {
+public:
+    ImpressoraQueFalha() {
+        int pouco = 1; // the system rounds it up to its minimum: a few kB
+        ::setsockopt(fServidor.Ouvinte(), SOL_SOCKET, SO_RCVBUF, &pouco, sizeof pouco);
+    }
+    ~ImpressoraQueFalha() {
+        if (fConexao >= 0)
+            ::close(fConexao);
+    }
+    std::string PortaTexto() const { return fServidor.PortaTexto(); }
+    void Aceitar() {
+        pollfd p{fServidor.Ouvinte(), POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 5000), 0);
+        fConexao = ::accept(fServidor.Ouvinte(), nullptr, nullptr);
+        ASSERT_GE(fConexao, 0);
+    }
+    // Drops the connection with a reset, whatever it had not read yet.
+    void Resetar() {
+        linger abortar{1, 0};
+        ::setsockopt(fConexao, SOL_SOCKET, SO_LINGER, &abortar, sizeof abortar);
+        ::close(fConexao);
+        fConexao = -1;
+    }
+
+private:
+    Loopback fServidor;
+    int fConexao = -1;
+};
+
+TEST(TcpSocketTest, CloseReportsWhatThePeerNeverAcknowledged) {
+    struct Caso {
+        const char* nome;
+        std::size_t tamanho;
+        bool resetar;
+        std::errc esperado;
+    };
+    const Caso casos[] = {
+        {"a printer that stopped reading", 1 << 20, false, std::errc::timed_out},
+        {"a printer that reset the connection", 64, true, std::errc::connection_reset},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ImpressoraQueFalha impressora;
+        TcpSocket s;
+        s.SetTimeout(300);
+        s.Connect("127.0.0.1", impressora.PortaTexto());
+        impressora.Aceitar();
+        // The kernel may take the whole receipt into its queue or refuse part of it in time: either
+        // way the loss is reported, by the send or by the close.
+        std::error_code envio = CodigoDoErro([&] { s.Send(std::string(c.tamanho, 'x')); });
+        if (c.resetar)
+            impressora.Resetar();
+        std::error_code fechamento = CodigoDoErro([&] { s.Close(); });
+        EXPECT_EQ(envio ? envio : fechamento, std::make_error_code(c.esperado));
+        EXPECT_FALSE(s.IsConnected());
+    }
+}
+
+TEST(TcpSocketTest, FinishWaitsUntilThePeerHasEverything) {
+    Loopback servidor;
+    TcpSocket s;
+    s.Connect("127.0.0.1", servidor.PortaTexto());
+    servidor.Aceitar();
+    s.Send("job");
+    std::error_code erro;
+    s.Finish(erro);
+    EXPECT_FALSE(erro) << erro.message();
+    EXPECT_TRUE(s.IsConnected());
+    EXPECT_EQ(servidor.Ler(0), "job"); // the end of the stream reached the printer
+    s.Close(erro);
+    EXPECT_FALSE(erro) << erro.message();
 }
 
 TEST(TcpSocketTest, UnknownServiceIsAnError) {
