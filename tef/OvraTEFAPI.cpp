@@ -161,7 +161,8 @@ std::string TOvraTEFAPI::ObterDadoPinPad(TOvraTEFAPIDadoPinPad TipoDado, std::in
     if (!tef)
         TEF().ErroMetodoNaoImplementado("ObterDadoPinPad");
     std::string dado = tef->ObterDadoPinPad(TipoDado, TimeOut);
-    GravarLog("   " + dado);
+    // A CPF or a card's security code keyed in by the customer: the log gets its length only.
+    GravarLog("   " + std::string(dado.size(), '*'));
     return dado;
 }
 

@@ -44,16 +44,17 @@ std::string Cortar(const std::string& texto, std::size_t maximo) {
 }
 
 // The parameters whose values are secrets or identify the card: never logged in clear.
-bool Sigiloso(std::uint16_t iINFO) {
+TOvraTEFPGWebAPISigilo SigiloDoCodigo(std::uint16_t iINFO) {
     switch (iINFO) {
+    case PWINFO_CARDFULLPAN:
+        return sgNumeroCartao;
     case PWINFO_PPPPWD:
     case PWINFO_CARDEXPDATE:
     case PWINFO_AUTHMNGTUSER:
     case PWINFO_AUTHTECHUSER:
-    case PWINFO_CARDFULLPAN:
-        return true;
+        return sgSegredo;
     default:
-        return false;
+        return sgNenhum;
     }
 }
 
@@ -319,15 +320,27 @@ void TOvraTEFPGWebAPI::ExibirQRCode(const std::string& dados) {
         OnExibeQRCode(dados);
 }
 
-std::string TOvraTEFPGWebAPI::ValorParaLog(std::uint16_t iINFO, const std::string& valor) const {
-    if (valor.empty())
+std::string OvraMascararParaLog(const std::string& valor, TOvraTEFPGWebAPISigilo sigilo) {
+    switch (sigilo) {
+    case sgNenhum:
         return valor;
-    if (iINFO == PWINFO_CARDFULLPAN && valor.size() > 10)
-        // The BIN and the last four digits are what receipts show anyway.
-        return valor.substr(0, 6) + std::string(valor.size() - 10, '*') + valor.substr(valor.size() - 4);
-    if (Sigiloso(iINFO) || fpCodigosOcultos.count(iINFO) != 0)
-        return std::string(valor.size(), '*');
-    return valor;
+    case sgNumeroCartao:
+        if (valor.size() > 10)
+            // The BIN and the last four digits are what receipts show anyway.
+            return valor.substr(0, 6) + std::string(valor.size() - 10, '*') + valor.substr(valor.size() - 4);
+        break;
+    case sgSegredo:
+        break;
+    }
+    return std::string(valor.size(), '*');
+}
+
+std::string TOvraTEFPGWebAPI::ValorParaLog(std::uint16_t iINFO, const std::string& valor,
+                                           TOvraTEFPGWebAPISigilo sigilo) const {
+    sigilo = std::max(sigilo, SigiloDoCodigo(iINFO));
+    if (const auto oculto = fpCodigosOcultos.find(iINFO); oculto != fpCodigosOcultos.end())
+        sigilo = std::max(sigilo, oculto->second);
+    return OvraMascararParaLog(valor, sigilo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -715,9 +728,16 @@ void TOvraTEFPGWebAPI::AdicionarParametro(const std::string& AKeyValueStr) {
 }
 
 void TOvraTEFPGWebAPI::AdicionarParametro(std::uint16_t iINFO, const std::string& AValor, bool Oculto) {
+    AdicionarParametro(iINFO, AValor, Oculto ? sgSegredo : sgNenhum);
+}
+
+void TOvraTEFPGWebAPI::AdicionarParametro(std::uint16_t iINFO, const std::string& AValor,
+                                          TOvraTEFPGWebAPISigilo Sigilo) {
     const Funcoes& f = Biblioteca();
-    if (Oculto)
-        fpCodigosOcultos.insert(iINFO);
+    if (Sigilo != sgNenhum) {
+        TOvraTEFPGWebAPISigilo& guardado = fpCodigosOcultos[iINFO];
+        guardado = std::max(guardado, Sigilo);
+    }
     const std::string valorLog = ValorParaLog(iINFO, AValor);
     GravarLog("PW_iAddParam( " + PWINFOParaString(iINFO) + ", " + valorLog + " )");
     const std::int16_t ret = f.PW_iAddParam(iINFO, platform::Utf8ToAnsi(AValor).c_str());
@@ -951,6 +971,18 @@ std::string OvraValidarRespostaCampo(const TOvraTEFPGWebAPIDefinicaoCampo& defin
     return {};
 }
 
+TOvraTEFPGWebAPISigilo OvraSigiloDoRegistro(const PW_GetData& registro) {
+    // "@@/@@" is how an expiry is asked for, the engine's own typed card entry included.
+    const bool vencimento = registro.bValidacaoDado == PWVAL_MMAA ||
+                            platform::Trim(OvraPWTexto(registro.szMascaraDeCaptura)) == "@@/@@";
+    if (OvraDefinicaoCampo(registro).OcultarDadosDigitados || registro.bTipoDeDado == PWDAT_USERAUTH ||
+        vencimento)
+        return sgSegredo;
+    if (registro.bTipoDeDado == PWDAT_CARDINF || registro.bValidacaoDado == PWVAL_Modulo10)
+        return sgNumeroCartao;
+    return sgNenhum;
+}
+
 std::int16_t TOvraTEFPGWebAPI::ObterDados(std::span<PW_GetData> registros) {
     GravarLog("TOvraTEFPGWebAPI.ObterDados( " + std::to_string(registros.size()) + " )");
     std::int16_t ret = PWRET_OK;
@@ -982,8 +1014,7 @@ std::int16_t TOvraTEFPGWebAPI::ServirRegistro(std::uint16_t indice, const PW_Get
             return PWRET_CANCEL;
         if (registro.wIdentificador == PWINFO_MERCHCNPJCPF)
             resposta = OvraSoDigitos(resposta);
-        AdicionarParametro(registro.wIdentificador, resposta,
-                           OvraDefinicaoCampo(registro).OcultarDadosDigitados);
+        AdicionarParametro(registro.wIdentificador, resposta, OvraSigiloDoRegistro(registro));
         return PWRET_OK;
     }
     case PWDAT_CARDINF:
@@ -1068,15 +1099,16 @@ bool TOvraTEFPGWebAPI::PreencherDaConfiguracao(const PW_GetData& registro) {
     if (valor.empty())
         return false;
     GravarLog("  ParametrosAdicionais");
+    const TOvraTEFPGWebAPISigilo sigilo = OvraSigiloDoRegistro(registro);
     if (registro.bNumOpcoesMenu > 0) {
         bool achou = false;
         for (std::size_t k = 0; k < registro.bNumOpcoesMenu && k < 40 && !achou; ++k)
             achou = OvraPWTexto(registro.vszValorMenu[k]) == valor;
         if (!achou)
-            DoException("ParametrosAdicionais: Valor " + valor + " é inválido para " +
-                        PWINFOParaString(info));
+            DoException("ParametrosAdicionais: Valor " + ValorParaLog(info, valor, sigilo) +
+                        " é inválido para " + PWINFOParaString(info));
     }
-    AdicionarParametro(info, valor);
+    AdicionarParametro(info, valor, sigilo);
     return true;
 }
 
@@ -1116,9 +1148,8 @@ bool TOvraTEFPGWebAPI::DialogoCampo(const PW_GetData& registro, std::string& res
             cancelado = true;
         else
             OnObtemCampo(definicao, resposta, validado, cancelado);
-        const std::string respostaLog = definicao.OcultarDadosDigitados
-                                            ? std::string(resposta.size(), '*')
-                                            : ValorParaLog(registro.wIdentificador, resposta);
+        const std::string respostaLog =
+            ValorParaLog(registro.wIdentificador, resposta, OvraSigiloDoRegistro(registro));
         GravarLog("    Resposta: " + respostaLog + ", Valido: " + Booleano(validado) +
                   ", Cancelado: " + Booleano(cancelado));
         // The application checked the answer itself, or gave up.
@@ -1169,7 +1200,7 @@ std::int16_t TOvraTEFPGWebAPI::CapturarCartaoDigitado(const PW_GetData& registro
     std::string numero;
     if (!DialogoCampo(*campo, numero))
         return PWRET_CANCEL;
-    AdicionarParametro(PWINFO_CARDFULLPAN, numero);
+    AdicionarParametro(PWINFO_CARDFULLPAN, numero, OvraSigiloDoRegistro(*campo));
     if (registro.bCapturarDataVencCartao == 0) {
         Escrever(campo->szPrompt, "VENCIMENTO CARTAO");
         Escrever(campo->szMascaraDeCaptura, "@@/@@");
@@ -1178,7 +1209,7 @@ std::int16_t TOvraTEFPGWebAPI::CapturarCartaoDigitado(const PW_GetData& registro
         std::string vencimento;
         if (!DialogoCampo(*campo, vencimento))
             return PWRET_CANCEL;
-        AdicionarParametro(PWINFO_CARDEXPDATE, vencimento);
+        AdicionarParametro(PWINFO_CARDEXPDATE, vencimento, OvraSigiloDoRegistro(*campo));
     }
     return PWRET_OK;
 }
@@ -1187,7 +1218,7 @@ std::int16_t TOvraTEFPGWebAPI::CapturarCodigoDeBarras(const PW_GetData& registro
     std::string codigo;
     if (!DialogoCampo(registro, codigo))
         return PWRET_CANCEL;
-    AdicionarParametro(PWINFO_BARCODE, codigo);
+    AdicionarParametro(PWINFO_BARCODE, codigo, OvraSigiloDoRegistro(registro));
     AdicionarParametro(PWINFO_BARCODENTMODE, std::to_string(registro.bTipoEntradaCodigoBarras));
     return PWRET_OK;
 }
@@ -1341,10 +1372,9 @@ void TOvraTEFPGWebAPI::GravarLogRegistro(std::size_t indice, const PW_GetData& r
     numero("bOcultarDadosDigitados", r.bOcultarDadosDigitados);
     texto("bValidacaoDado", PWVALParaString(r.bValidacaoDado));
     numero("bAceitaNulo", r.bAceitaNulo);
-    // An initial value of a hidden field is as secret as what is typed over it.
-    texto("szValorInicial", r.bOcultarDadosDigitados == 1
-                                ? std::string(OvraPWTexto(r.szValorInicial).size(), '*')
-                                : ValorParaLog(r.wIdentificador, OvraPWTexto(r.szValorInicial)));
+    // An initial value is as secret as what is typed over it.
+    texto("szValorInicial",
+          ValorParaLog(r.wIdentificador, OvraPWTexto(r.szValorInicial), OvraSigiloDoRegistro(r)));
     numero("bTeclasDeAtalho", r.bTeclasDeAtalho);
     texto("szMsgValidacao", OvraPWTexto(r.szMsgValidacao));
     texto("szMsgConfirmacao", OvraPWTexto(r.szMsgConfirmacao));
@@ -1535,7 +1565,8 @@ std::string TOvraTEFPGWebAPI::ObterDadoPinPad(std::uint16_t iMessageId, std::uin
     switch (ret) {
     case PWRET_OK: {
         const std::string valor = DoBuffer(buffer.data(), buffer.size() - 1);
-        GravarLog("    " + valor, true);
+        // What the customer keyed in (a CPF, a card's security code) is theirs: its length will do.
+        GravarLog("    " + OvraMascararParaLog(valor, sgSegredo));
         return platform::AnsiToUtf8(valor);
     }
     case PWRET_CANCEL:

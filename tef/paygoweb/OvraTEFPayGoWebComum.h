@@ -17,10 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -185,6 +185,19 @@ TOvraTEFPGWebAPIDefinicaoCampo OvraDefinicaoCampo(const PW_GetData& registro);
 std::string OvraValidarRespostaCampo(const TOvraTEFPGWebAPIDefinicaoCampo& definicao, std::string& resposta,
                                      int anoAtual);
 
+// How much of a datum the log may show: all of it; a card number's first six and last four digits;
+// or, for a secret (a password, an expiry, a security code), only its length.
+enum TOvraTEFPGWebAPISigilo : int { sgNenhum, sgNumeroCartao, sgSegredo };
+
+// What a capture record asks for, as far as the log goes, told by the datum itself: a hidden entry,
+// a user's authentication or a month/year expiry is a secret; a card entry or a number with a check
+// digit is a card number. The record's PWINFO code plays no part: the library may file any datum
+// under any code.
+TOvraTEFPGWebAPISigilo OvraSigiloDoRegistro(const PW_GetData& registro);
+
+// The value as the log may show it.
+std::string OvraMascararParaLog(const std::string& valor, TOvraTEFPGWebAPISigilo sigilo);
+
 // Every failure of the engine.
 class EOvraTEFPayGoWeb : public EOvraTEFErro {
 public:
@@ -272,6 +285,9 @@ public:
                           const TOvraTEFParametros* ParametrosAdicionaisTransacao = nullptr);
     // `Oculto`: the value is a secret (a password typed in a hidden field) and never reaches the log.
     void AdicionarParametro(std::uint16_t iINFO, const std::string& AValor, bool Oculto = false);
+    // `Sigilo`: how much of the value the log may show. The code keeps it until the transaction
+    // ends, so that the library's own answers under it are masked alike.
+    void AdicionarParametro(std::uint16_t iINFO, const std::string& AValor, TOvraTEFPGWebAPISigilo Sigilo);
     // "code=value"; a line without "=", with an empty key or with a key that is not a PWINFO code is
     // skipped.
     void AdicionarParametro(const std::string& AKeyValueStr);
@@ -372,8 +388,10 @@ protected:
     void ExibirMensagem(std::string mensagem, TOvraTEFPGWebAPITerminalMensagem terminal, int milissegundos);
     void AguardarPinPad(TOvraTEFPGWebAPIOperacaoPinPad operacao, bool& cancelar);
     void ExibirQRCode(const std::string& dados);
-    // A value as it may be logged: secrets masked.
-    std::string ValorParaLog(std::uint16_t iINFO, const std::string& valor) const;
+    // A value as it may be logged: secrets masked, by the code's own secrecy or the datum's
+    // (`sigilo`), whichever hides more.
+    std::string ValorParaLog(std::uint16_t iINFO, const std::string& valor,
+                             TOvraTEFPGWebAPISigilo sigilo = sgNenhum) const;
     platform::Clock& Relogio() const { return fpRelogio ? *fpRelogio : platform::CurrentClock(); }
 
     std::string fpUltimoQRCode;
@@ -427,7 +445,7 @@ private:
     int fpOcupado = 0;
     TOvraTEFParametros fpDadosDaTransacao;
     TOvraTEFParametros fpParametrosAdicionais;
-    std::set<std::uint16_t> fpCodigosOcultos;
+    std::map<std::uint16_t, TOvraTEFPGWebAPISigilo> fpCodigosOcultos;
     platform::TDateTime fpProximoIdle;
     platform::Clock* fpRelogio = nullptr;
 

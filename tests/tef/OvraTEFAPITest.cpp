@@ -303,7 +303,7 @@ TEST_F(TEFAPI, LogFileLinesByteForByte) {
         "  QuandoFinalizarOperacao\r\n" + t + "EfetuarAdministrativa( tefopVersao, V2 )\r\n" + t +
         "  QuandoFinalizarOperacao\r\n" + t + "EfetuarAdministrativa( 999, V2 )\r\n" + t +
         "  QuandoFinalizarOperacao\r\n" + t + "ObterDadoPinPad( dpCPF, 3000 )\r\n" + t +
-        "   12345678909\r\n" + t + "VerificarPresencaPinPad\r\n" + t + "   1\r\n" + t +
+        "   ***********\r\n" + t + "VerificarPresencaPinPad\r\n" + t + "   1\r\n" + t +
         "ExibirMensagemPinPad( OLA )\r\n";
     EXPECT_EQ(platform::ReadFile(dir.file("tef.log")), esperado);
 }

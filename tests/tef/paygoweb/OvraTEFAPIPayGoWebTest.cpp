@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -569,6 +570,122 @@ TEST_F(DriverPayGoWeb, AConfirmationTheHostNoLongerKnowsIsSettledAndTheOperation
               log.end());
     EXPECT_NE(Conteudo("Ovra_000.tef").find("899-001 = S\r\n"), std::string::npos);
 }
+
+// A datum that the log never shows in clear, whatever code the library files it under: what it is
+// (how it is captured and checked) decides how it is masked.
+struct DadoSigiloso {
+    const char* nome;
+    std::string cenario;
+    std::vector<std::string> digitado;           // the operator's answers, in order
+    std::optional<TOvraTEFAPIDadoPinPad> pinPad; // asked of the PIN-pad instead of a payment
+    std::vector<std::string> segredos;           // in no line of the log
+    std::vector<std::string> linhas;             // in the log, as they are
+};
+
+void PrintTo(const DadoSigiloso& caso, std::ostream* os) {
+    *os << caso.nome;
+}
+
+class DriverPayGoWebSigilo : public DriverPayGoWeb, public ::testing::WithParamInterface<DadoSigiloso> {};
+
+TEST_P(DriverPayGoWebSigilo, TheLogShowsTheDatumMaskedOrOnlyItsLength) {
+    const DadoSigiloso& caso = GetParam();
+    Cenario(caso.cenario);
+    auto api = Criar();
+    api->Inicializar();
+    log.clear();
+    respostas = caso.digitado;
+    if (caso.pinPad)
+        EXPECT_EQ(api->ObterDadoPinPad(*caso.pinPad, 30000), caso.segredos.front());
+    else
+        EXPECT_TRUE(api->EfetuarPagamento("42", platform::Currency::FromCents(1999)));
+    EXPECT_TRUE(respostas.empty()) << "every answer asked for";
+
+    for (std::string linha : log) {
+        // The test's own folder is random text: it could hold a short secret by chance.
+        for (std::size_t p; (p = linha.find(pasta.path())) != std::string::npos;)
+            linha.erase(p, pasta.path().size());
+        for (const auto& segredo : caso.segredos)
+            EXPECT_TRUE(linha.find(segredo) == std::string::npos) << "in the log: " << linha;
+    }
+    for (const auto& linha : caso.linhas)
+        EXPECT_TRUE(std::find(log.begin(), log.end(), linha) != log.end()) << "not in the log: " << linha;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captura, DriverPayGoWebSigilo,
+    ::testing::Values(
+        // A card number under a code of no meaning, known only by its check digit; the library
+        // hands it back among the results.
+        DadoSigiloso{"NumeroDeCartaoSobOutroCodigo",
+                     std::string("[transaction]\nstep = capture\nrecord = 240 2\nrec.szPrompt = NUMERO\n"
+                                 "rec.bValidacaoDado = 2\nstep = 0\nresult.240 = 4987654321098769\n") +
+                         VendaAprovada,
+                     {"4987654321098769"},
+                     std::nullopt,
+                     {"4987654321098769"},
+                     {"    Resposta: 498765******8769, Valido: False, Cancelado: False",
+                      "PW_iAddParam( PWINFO_MERCHADDDATA1, 498765******8769 )",
+                      "  PWINFO_MERCHADDDATA1=498765******8769"}},
+        // A card typed at the checkout: number and expiry asked under the record's own code.
+        DadoSigiloso{"CartaoDigitado",
+                     std::string("[transaction]\nstep = capture\nrecord = 0 3\nrec.szPrompt = CARTAO\n"
+                                 "rec.ulTipoEntradaCartao = 1\nstep = 0\n") +
+                         VendaAprovada,
+                     {"5357914680246808", "11/29"},
+                     std::nullopt,
+                     {"5357914680246808", "11/29", "1129"},
+                     {"    Resposta: 535791******6808, Valido: False, Cancelado: False",
+                      "    Resposta: *****, Valido: False, Cancelado: False",
+                      "PW_iAddParam( PWINFO_CARDFULLPAN, 535791******6808 )",
+                      "PW_iAddParam( PWINFO_CARDEXPDATE, **** )"}},
+        // An expiry known by its month/year check alone.
+        DadoSigiloso{"VencimentoSobOutroCodigo",
+                     std::string("[transaction]\nstep = capture\nrecord = 241 2\nrec.szPrompt = VALIDADE\n"
+                                 "rec.bValidacaoDado = 4\nrec.szValorInicial = 0731\nstep = 0\n") +
+                         VendaAprovada,
+                     {"0831"},
+                     std::nullopt,
+                     {"0831", "0731"},
+                     {"    szValorInicial: ****", "    Resposta: ****, Valido: False, Cancelado: False",
+                      "PW_iAddParam( PWINFO_MERCHADDDATA2, **** )"}},
+        // Typed hidden: a password, whatever its code.
+        DadoSigiloso{"SenhaOculta",
+                     std::string("[transaction]\nstep = capture\nrecord = 242 2\nrec.szPrompt = SENHA\n"
+                                 "rec.bOcultarDadosDigitados = 1\nstep = 0\nresult.242 = S3nh4F0rte\n") +
+                         VendaAprovada,
+                     {"S3nh4F0rte"},
+                     std::nullopt,
+                     {"S3nh4F0rte"},
+                     {"    Resposta: **********, Valido: False, Cancelado: False",
+                      "PW_iAddParam( PWINFO_MERCHADDDATA3, ********** )",
+                      "  PWINFO_MERCHADDDATA3=**********"}},
+        // A user's authentication is a password even when the record does not ask to hide it.
+        DadoSigiloso{"AutenticacaoDoUsuario",
+                     std::string("[transaction]\nstep = capture\nrecord = 240 17\nrec.szPrompt = SENHA\n"
+                                 "step = 0\n") +
+                         VendaAprovada,
+                     {"Op3r4dor"},
+                     std::nullopt,
+                     {"Op3r4dor"},
+                     {"    Resposta: ********, Valido: False, Cancelado: False",
+                      "PW_iAddParam( PWINFO_MERCHADDDATA1, ******** )"}},
+        // Typed on the PIN-pad: only the length reaches the log.
+        DadoSigiloso{
+            "CodigoDeSegurancaNoPinPad",
+            "userdata = 0|739\n",
+            {},
+            dpCodSeguranca,
+            {"739"},
+            {"PW_iPPGetUserData( PWDPIN_DIGITE_CODIGO_DE_SEGURANCA, 3, 3, 30 )", "    ***", "   ***"}},
+        DadoSigiloso{
+            "CPFNoPinPad",
+            "userdata = 0|52998224725\n",
+            {},
+            dpCPF,
+            {"52998224725"},
+            {"PW_iPPGetUserData( PWDPIN_DIGITE_O_CPF, 11, 11, 30 )", "    ***********", "   ***********"}}),
+    [](const auto& info) { return info.param.nome; });
 
 TEST(OvraTEFAPIPayGoWebFabricaTest, TheComponentCreatesThisDriverForItsModel) {
     TOvraTEFAPI api;

@@ -886,6 +886,35 @@ TEST_F(Motor, AHiddenAnswerNeverReachesTheLog) {
         EXPECT_EQ(linha.find("S3GREDO"), std::string::npos) << linha;
 }
 
+TEST_F(Motor, AValueFromTheSettingsIsMaskedByWhatItsRecordAsks) {
+    const struct {
+        const char* codigo;
+        const char* registro; // the record's type and fields
+        const char* valor;
+        const char* linha;
+    } casos[] = {
+        {"242", "2\nrec.bOcultarDadosDigitados = 1", "S3GREDO",
+         "PW_iAddParam( PWINFO_MERCHADDDATA3, ******* )"},
+        {"241", "2\nrec.bValidacaoDado = 2", "4987654321098769",
+         "PW_iAddParam( PWINFO_MERCHADDDATA2, 498765******8769 )"},
+        {"240", "17", "Op3r4dor", "PW_iAddParam( PWINFO_MERCHADDDATA1, ******** )"},
+    };
+    Iniciar();
+    for (const auto& c : casos) {
+        Cenario(std::string("[transaction]\nstep = capture\nrecord = ") + c.codigo + " " + c.registro + "\n");
+        api.IniciarTransacao(PWOPER_SALE);
+        // Read when the record comes, so set after the start has sent and forgotten the others.
+        api.ParametrosAdicionais().Add(std::string(c.codigo) + "=" + c.valor);
+        log.clear();
+        EXPECT_TRUE(api.ExecutarTransacao()) << c.valor;
+        EXPECT_TRUE(Transcreveu(std::string("PW_iAddParam(") + c.codigo + ", " + c.valor + ") = 0"))
+            << c.valor;
+        EXPECT_TRUE(Logou(c.linha)) << c.linha;
+        for (const auto& linha : log)
+            EXPECT_EQ(linha.find(c.valor), std::string::npos) << linha;
+    }
+}
+
 TEST_F(Motor, ACardIsTypedOnlyWhenTheReadingFallsBack) {
     struct Caso {
         int entrada;
