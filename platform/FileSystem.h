@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -36,10 +37,24 @@ bool DeleteFile(const std::string& caminho);
 // Whole content as bytes. Throws PlatformError naming the file.
 std::string ReadFile(const std::string& caminho);
 bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro);
+// The same, refused unread (std::errc::file_too_large) when the file holds more than `limite`
+// bytes: a file that should be small is never taken into memory whatever its size.
+bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite);
 
 // Replaces the whole content durably: a temporary file beside it is written, flushed to disk and
 // renamed over the old one, so a crash leaves either the old content or the new.
 void WriteFileDurable(const std::string& caminho, std::string_view conteudo);
+
+// Names (not paths) of the temporary files that WriteFileDurable left in `pasta` for files whose
+// names match `mascara`, when it was stopped before its rename (a crash, a power cut). Only the
+// temporaries of writers that no longer run are listed; the caller writes nothing to that folder
+// meanwhile, so one named after this process is an earlier process's too.
+std::vector<std::string> ListDurableWriteLeftovers(const std::string& pasta, const std::string& mascara);
+
+// Renames a file, never over another one: false, and nothing changed, when `destino` exists.
+// Throws PlatformError on any other failure. The folder is not flushed: a crash right after may
+// undo the rename, so it serves where that costs nothing (setting a file aside).
+bool RenameFileNoReplace(const std::string& origem, const std::string& destino);
 
 // Appends (creating the file, not its folder); for logs.
 void AppendFile(const std::string& caminho, std::string_view conteudo);

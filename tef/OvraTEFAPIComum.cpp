@@ -157,6 +157,48 @@ bool TemChave(TOvraTEFArquivo& arquivo) {
     return false;
 }
 
+// The names that hold stored responses.
+constexpr const char* MascaraRespostas = "Ovra_*.tef";
+
+// Where a file the loader cannot use goes: beside it, under a name that no longer holds a response
+// ("Ovra_007.tef" becomes "Ovra_007.tef.ignorado", or "Ovra_007.tef.2.ignorado" when an earlier one
+// took that), so that it is kept for a person and yet gives its name back to new responses. The
+// text tells the log where it went, or why it stayed.
+std::string PorDeLado(const std::string& arquivo) {
+    try {
+        for (int n = 1; n <= 999; ++n) {
+            const std::string destino = arquivo + (n == 1 ? "" : "." + std::to_string(n)) + ".ignorado";
+            if (platform::RenameFileNoReplace(arquivo, destino))
+                return "movido para " + destino;
+        }
+        return "mantido no lugar: não há nome livre para movê-lo";
+    } catch (const std::exception& e) {
+        return std::string("mantido no lugar: ") + e.what();
+    }
+}
+
+// What a durable write stopped before its rename left behind goes at the next load; the file it
+// was replacing still holds its old content, or was never there.
+void RemoverTemporarios(const std::string& pasta, const std::function<void(const std::string&)>& log) {
+    auto gravar = [&](const std::string& linha) {
+        if (log)
+            log(linha);
+    };
+    try {
+        for (const std::string& nome : platform::ListDurableWriteLeftovers(pasta, MascaraRespostas)) {
+            try {
+                platform::DeleteFile(pasta + nome);
+                gravar("Arquivo temporário " + pasta + nome + " removido: gravação interrompida");
+            } catch (const std::exception& e) {
+                gravar("Arquivo temporário " + pasta + nome + " não removido: " + e.what());
+            }
+        }
+    } catch (const std::exception& e) {
+        // Left-overs cost only names on the disk; the responses matter more than they do.
+        gravar("Arquivos temporários de " + pasta + " não verificados: " + e.what());
+    }
+}
+
 } // namespace
 
 TOvraTEFAPIRespostas::TOvraTEFAPIRespostas(TOvraTEFRespClass respClass, std::string diretorioTrabalho,
@@ -328,7 +370,8 @@ void TOvraTEFAPIRespostas::LimparRespostasTEF() {
 void TOvraTEFAPIRespostas::CarregarRespostasDoDiretorioTrabalho() {
     VerificarDiretorioTrabalho();
     fpRespostas.Clear();
-    for (const std::string& nome : platform::ListFiles(fpDiretorioTrabalho, "Ovra_*.tef")) {
+    RemoverTemporarios(fpDiretorioTrabalho, OnGravarLog);
+    for (const std::string& nome : platform::ListFiles(fpDiretorioTrabalho, MascaraRespostas)) {
         const std::string arquivo = fpDiretorioTrabalho + nome;
         auto resp = fpTEFRespClass();
         std::string problema;
@@ -340,10 +383,11 @@ void TOvraTEFAPIRespostas::CarregarRespostasDoDiretorioTrabalho() {
             problema = e.what();
         }
         // One bad file must not hide the others, nor be deleted or overwritten: it may be the only
-        // trace of a transaction, so it stays where it is for a person to look at.
+        // trace of a transaction, so it is kept, set aside, for a person to look at.
         if (!problema.empty()) {
+            const std::string destino = PorDeLado(arquivo);
             if (OnGravarLog)
-                OnGravarLog("Arquivo " + arquivo + " ignorado: " + problema);
+                OnGravarLog("Arquivo " + arquivo + " ignorado: " + problema + "; " + destino);
             continue;
         }
         resp->SetArqBackup(arquivo);

@@ -349,7 +349,8 @@ public:
     // Creates the working directory when missing; raises "Diretorio %s não existe" when it cannot.
     void VerificarDiretorioTrabalho();
 
-    // Told about files that are left alone while loading (unreadable or holding no entry).
+    // Told about files that loading sets aside (unreadable, too large or holding no entry) and about
+    // the temporaries of interrupted writes it removes.
     std::function<void(const std::string& linha)> OnGravarLog;
 
 private:

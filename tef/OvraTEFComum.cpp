@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -398,7 +400,15 @@ void TOvraTEFArquivo::LeArquivo(const std::string& nomeArquivo) {
     Clear();
     if (!platform::FileExists(nomeArquivo))
         throw EOvraTEFArquivo("Arquivo: " + nomeArquivo + " não encontrado");
-    LeBytes(platform::ReadFile(nomeArquivo));
+    std::string bytes;
+    std::error_code erro;
+    if (!platform::ReadFile(nomeArquivo, bytes, erro, TamanhoMaximoArquivoTEF)) {
+        if (erro == std::errc::file_too_large)
+            throw EOvraTEFArquivo("Arquivo: " + nomeArquivo + " maior que " +
+                                  Decimal(TamanhoMaximoArquivoTEF) + " bytes");
+        throw platform::PlatformError("cannot read '" + nomeArquivo + "': " + erro.message(), erro);
+    }
+    LeBytes(bytes);
 }
 
 void TOvraTEFArquivo::GravarArquivo(const std::string& nomeArquivo, bool doFlushToDisk) {
@@ -415,12 +425,28 @@ void TOvraTEFArquivo::LeBytes(std::string_view bytes) {
     Clear();
     const std::string texto = platform::AnsiToUtf8(bytes);
     std::vector<std::string> linhas;
+    // One line per key. This program never writes a key twice (writing a value replaces the key's
+    // line), so a file with two lines of one key was put together by someone else, and may mix two
+    // transactions. Kept both, the record would take its field from the last line in sorted order
+    // and every lookup (the confirmation's request number among them) from the first: the
+    // transaction confirmed would be neither. So the first line of the key in the file is the one
+    // that counts, for both; for a file this program wrote that is also the first in sorted order,
+    // so nothing it wrote reads differently. The key is the text before " = ", exactly as a
+    // lookup compares it.
+    std::unordered_set<std::string_view> chaves;
+    auto repetida = [&](std::string_view linha) {
+        // Where SetLinha finds the separator: a line ending in " =" has one too.
+        std::size_t sep = linha.find(Separador);
+        if (sep == std::string_view::npos && linha.ends_with(" ="))
+            sep = linha.size() - 2;
+        return sep != std::string_view::npos && !chaves.insert(linha.substr(0, sep)).second;
+    };
     std::size_t inicio = 0;
     while (inicio < texto.size()) {
         std::size_t fim = texto.find_first_of("\r\n", inicio);
         if (fim == std::string::npos)
             fim = texto.size();
-        if (fim > inicio)
+        if (fim > inicio && !repetida(std::string_view(texto).substr(inicio, fim - inicio)))
             linhas.emplace_back(texto, inicio, fim - inicio);
         // CR LF, a lone CR and a lone LF each end one line.
         if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n')

@@ -135,6 +135,11 @@ private:
     TOvraInformacao fpInformacao;
 };
 
+// The largest TEF file read from disk. A response takes a few kilobytes, receipts included; a file
+// far beyond that was not written by this program, and reading it whole at every start would cost
+// the start-up its time and memory, or stop it.
+inline constexpr std::size_t TamanhoMaximoArquivoTEF = std::size_t{1} << 20; // 1 MiB
+
 // The key/value TEF file: its lines, always sorted, and one line object used as a cursor. LeLinha,
 // LeInformacao and Linha return that same cursor refilled, so what they return is valid until the
 // next read on the same file.
@@ -169,14 +174,16 @@ public:
     // Takes the other file's lines.
     void Assign(const TOvraTEFArquivo& origem);
 
-    // Throws EOvraTEFArquivo when the file is not there; other file-system errors pass through.
+    // Throws EOvraTEFArquivo when the file is not there or is larger than TamanhoMaximoArquivoTEF
+    // (then it is not read at all); other file-system errors pass through.
     void LeArquivo(const std::string& nomeArquivo);
     // Replaces the file durably (temporary file, flush, rename). An empty content leaves an
     // existing file as it is.
     void GravarArquivo(const std::string& nomeArquivo, bool doFlushToDisk = true);
 
     // The file's bytes, in and out of memory. Loading keeps every line that can be read, whatever
-    // its line ends; empty lines carry no entry and are skipped.
+    // its line ends; empty lines carry no entry and are skipped. A key has one line: of several
+    // lines with the same key only the first in the bytes is kept (see LeBytes).
     void LeBytes(std::string_view bytes);
     std::string GeraBytes() const;
 

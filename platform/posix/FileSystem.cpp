@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace platform {
@@ -110,6 +115,44 @@ std::string NomeTemporario(const std::string& caminho) {
     std::string prefixo = pasta.empty() ? std::string() : IncludeTrailingPathDelimiter(pasta);
     return prefixo + "." + ExtractFileName(caminho) + "." + std::to_string(::getpid()) + "." +
            std::to_string(contador++) + ".tmp";
+}
+
+bool SoDigitos(std::string_view texto) {
+    return !texto.empty() &&
+           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The reverse of NomeTemporario: the target's name and the writer's process id, when `nome` is
+// exactly "." + target + "." + pid + "." + counter + ".tmp".
+bool LerNomeTemporario(std::string_view nome, std::string_view& alvo, std::string_view& pid) {
+    constexpr std::string_view Fim = ".tmp";
+    if (nome.size() <= Fim.size() + 1 || nome.front() != '.' || !nome.ends_with(Fim))
+        return false;
+    std::string_view resto = nome.substr(1, nome.size() - 1 - Fim.size());
+    const std::size_t antesContador = resto.rfind('.');
+    if (antesContador == std::string_view::npos || !SoDigitos(resto.substr(antesContador + 1)))
+        return false;
+    resto = resto.substr(0, antesContador);
+    const std::size_t antesPid = resto.rfind('.');
+    if (antesPid == std::string_view::npos || antesPid == 0 || !SoDigitos(resto.substr(antesPid + 1)))
+        return false;
+    alvo = resto.substr(0, antesPid);
+    pid = resto.substr(antesPid + 1);
+    return true;
+}
+
+// Whether the process that named a temporary may still be writing it. This process is not (see
+// ListDurableWriteLeftovers); a number that is no process id at all names no one.
+bool EscritorVivo(std::string_view pid) {
+    long long numero = 0;
+    auto [fim, erro] = std::from_chars(pid.data(), pid.data() + pid.size(), numero);
+    if (erro != std::errc() || fim != pid.data() + pid.size() || numero <= 0 ||
+        numero > std::numeric_limits<pid_t>::max())
+        return false;
+    const auto processo = static_cast<pid_t>(numero);
+    if (processo == ::getpid())
+        return false;
+    return ::kill(processo, 0) == 0 || errno == EPERM;
 }
 
 void SincronizarPasta(const std::string& caminho) {
@@ -241,15 +284,25 @@ bool DeleteFile(const std::string& caminho) {
 }
 
 bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro) {
+    return ReadFile(caminho, conteudo, erro, std::numeric_limits<std::size_t>::max());
+}
+
+bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite) {
     conteudo.clear();
     Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         erro = UltimoErro();
         return false;
     }
+    const std::error_code grandeDemais = std::make_error_code(std::errc::file_too_large);
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
+        if (static_cast<std::uintmax_t>(info.st_size) > limite) {
+            erro = grandeDemais;
+            return false;
+        }
         conteudo.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char bloco[65536];
     for (;;) {
         ssize_t lidos = ::read(fd.get(), bloco, sizeof bloco);
@@ -259,6 +312,13 @@ bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code
             if (errno == EINTR)
                 continue;
             erro = UltimoErro();
+            conteudo.clear();
+            return false;
+        }
+        // A file that grows while it is read, or one whose size stat cannot tell (a pipe), is held
+        // to the same limit.
+        if (static_cast<std::size_t>(lidos) > limite - conteudo.size()) {
+            erro = grandeDemais;
             conteudo.clear();
             return false;
         }
@@ -306,6 +366,36 @@ void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
         desistir(UltimoErro());
     // The rename lives in the folder; until the folder reaches the disk a crash may undo it.
     SincronizarPasta(caminho);
+}
+
+std::vector<std::string> ListDurableWriteLeftovers(const std::string& pasta, const std::string& mascara) {
+    std::vector<std::string> sobras;
+    for (std::string& nome : ListFiles(pasta, "." + mascara + ".*.*.tmp")) {
+        std::string_view alvo, pid;
+        if (LerNomeTemporario(nome, alvo, pid) && Casa(alvo, mascara) && !EscritorVivo(pid))
+            sobras.push_back(std::move(nome));
+    }
+    return sobras;
+}
+
+bool RenameFileNoReplace(const std::string& origem, const std::string& destino) {
+    bool feito = false;
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, origem.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0)
+        feito = true;
+    else if (errno == EEXIST)
+        return false;
+    else if (errno != EINVAL && errno != ENOSYS)
+        Falhar("rename", origem);
+#endif
+    // A file system that cannot refuse by itself: nothing else writes to the folder meanwhile.
+    if (!feito) {
+        if (FileExists(destino) || DirectoryExists(destino))
+            return false;
+        if (::rename(origem.c_str(), destino.c_str()) != 0)
+            Falhar("rename", origem);
+    }
+    return true;
 }
 
 void AppendFile(const std::string& caminho, std::string_view conteudo) {

@@ -4,9 +4,42 @@
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <span>
 
 namespace {
+
+// The engine as this driver runs it. Before the capture step serves the library's records it notes
+// how each typed datum may be kept, so that what the operator typed as a secret stays out of the
+// response (and so out of the TEF file) when the library hands it back among the results.
+class TMotorPayGoWeb final : public TOvraTEFPGWebAPI {
+public:
+    TOvraPWGuarda Guarda(std::uint16_t codigo) const {
+        const auto capturada = fCapturas.find(codigo);
+        const TOvraPWGuarda doCodigo = OvraPWGuardaDoCodigo(codigo);
+        return capturada == fCapturas.end() ? doCodigo : std::max(doCodigo, capturada->second);
+    }
+    // Each operation starts with nothing typed.
+    void EsquecerCapturas() { fCapturas.clear(); }
+
+protected:
+    std::int16_t ObterDados(std::span<PW_GetData> registros) override {
+        for (const PW_GetData& registro : registros) {
+            const TOvraPWGuarda guarda = OvraPWGuardaDaCaptura(
+                registro.bTipoDeDado, registro.bOcultarDadosDigitados == 1, registro.bValidacaoDado);
+            if (guarda != pwgGuardar) {
+                TOvraPWGuarda& anotada = fCapturas[registro.wIdentificador];
+                anotada = std::max(anotada, guarda);
+            }
+        }
+        return TOvraTEFPGWebAPI::ObterDados(registros);
+    }
+
+private:
+    std::map<std::uint16_t, TOvraPWGuarda> fCapturas;
+};
 
 std::uint32_t StatusPayGo(TOvraTEFStatusTransacao status) {
     switch (status) {
@@ -108,7 +141,7 @@ TOvraTEFAPIValidacaoDado Validacao(std::uint8_t validacao) {
 } // namespace
 
 TOvraTEFAPIClassPayGoWeb::TOvraTEFAPIClassPayGoWeb(TOvraTEFAPI* AOwner)
-    : TOvraTEFAPIClass(AOwner), fpTEFPayGoAPI(std::make_unique<TOvraTEFPGWebAPI>()) {
+    : TOvraTEFAPIClass(AOwner), fpTEFPayGoAPI(std::make_unique<TMotorPayGoWeb>()) {
     TEFRespClass = &OvraCriarTEFResp<TOvraTEFRespPayGoWeb>;
     TOvraTEFPGWebAPI& api = *fpTEFPayGoAPI;
     api.OnGravarLog = [this](const std::string& linha, bool& tratado) {
@@ -221,6 +254,7 @@ void TOvraTEFAPIClassPayGoWeb::IniciarMetodoOperacao(TOvraTEFAPIMetodo Metodo) {
     // the previous transaction's approval to the application.
     fpErroOperacao.clear();
     fpTEFPayGoAPI->DadosDaTransacao().Clear();
+    static_cast<TMotorPayGoWeb&>(*fpTEFPayGoAPI).EsquecerCapturas();
     Operacao([this] {
         fpOvraTEFAPI->ConfirmarTransacoesPendentes();
         return true;
@@ -231,14 +265,30 @@ void TOvraTEFAPIClassPayGoWeb::InterpretarDadosDaTransacao() {
     TOvraTEFAPIClass::InterpretarDadosDaTransacao();
     TOvraTEFResp& resp = fpOvraTEFAPI->UltimaRespostaTEF();
     resp.ViaClienteReduzida = fpOvraTEFAPI->DadosAutomacao().ImprimeViaClienteReduzida;
+    // The one place where the library's results become the response's content: what may not be
+    // kept is left out here, so it is in no stored file, nor in anything copied from the response.
+    const auto& motor = static_cast<const TMotorPayGoWeb&>(*fpTEFPayGoAPI);
     for (const std::string& linha : fpTEFPayGoAPI->DadosDaTransacao().Linhas()) {
         const std::size_t igual = linha.find('=');
         if (igual == std::string::npos)
             continue;
         const auto codigo = platform::ParseInt32(std::string_view(linha).substr(0, igual));
-        if (!codigo || *codigo < 0)
+        if (!codigo || *codigo < 0 || *codigo > 0xFFFF)
             continue;
-        resp.Conteudo().GravaInformacao(*codigo, 0, linha.substr(igual + 1));
+        std::string valor = linha.substr(igual + 1);
+        switch (motor.Guarda(static_cast<std::uint16_t>(*codigo))) {
+        case pwgGuardar:
+            break;
+        case pwgMascarar:
+            // The values travel escaped; the mask counts the library's own characters.
+            valor = platform::EscapeBinary(OvraMascararPAN(platform::UnescapeBinary(valor)));
+            break;
+        case pwgOmitir:
+            valor.clear();
+            break;
+        }
+        if (!valor.empty())
+            resp.Conteudo().GravaInformacao(*codigo, 0, valor);
     }
     resp.ConteudoToProperty();
     if (!resp.Sucesso && !fpErroOperacao.empty())

@@ -52,6 +52,38 @@ std::string Nome(std::span<const Nomeado<T>> tabela, T codigo, std::string_view 
 
 } // namespace
 
+TOvraPWGuarda OvraPWGuardaDoCodigo(std::uint16_t codigo) {
+    switch (codigo) {
+    case PWINFO_CARDFULLPAN:
+        return pwgMascarar;
+    case PWINFO_CARDEXPDATE:
+    case PWINFO_PPPPWD:
+    case PWINFO_AUTHMNGTUSER:
+    case PWINFO_AUTHTECHUSER:
+        return pwgOmitir;
+    default:
+        return pwgGuardar;
+    }
+}
+
+TOvraPWGuarda OvraPWGuardaDaCaptura(std::uint8_t tipoDeDado, bool oculto, std::uint8_t validacao) {
+    if (tipoDeDado == PWDAT_USERAUTH)
+        return pwgOmitir;
+    if (tipoDeDado != PWDAT_TYPED)
+        return pwgGuardar;
+    if (oculto || validacao == PWVAL_MMAA)
+        return pwgOmitir;
+    return validacao == PWVAL_Modulo10 ? pwgMascarar : pwgGuardar;
+}
+
+std::string OvraMascararPAN(std::string_view pan) {
+    constexpr std::size_t Inicio = 6, Fim = 4;
+    if (pan.size() <= Inicio + Fim)
+        return {};
+    return std::string(pan.substr(0, Inicio)) + std::string(pan.size() - Inicio - Fim, '*') +
+           std::string(pan.substr(pan.size() - Fim));
+}
+
 std::string PWRETParaString(std::int16_t codigo) {
     return Nome<std::int16_t>(NomesPWRET, codigo, "PWRET_");
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // clang-format off
 #define OVRA_PWRET(X) \
@@ -525,6 +526,24 @@ std::string PWDPINParaString(std::uint16_t codigo);
 // Whether the information code has a name: the results collected after a transaction are exactly the
 // named codes.
 bool PWINFONomeado(std::uint16_t codigo);
+
+// What a response may keep of a value the library returned. Card data and passwords come back with
+// the rest of the result, and a response lives on in its TEF file: the card number keeps only what
+// receipts print anyway, its first six and last four digits; the expiry, the security code and any
+// password are not kept at all. Nothing that confirming, undoing or printing needs is among them.
+enum TOvraPWGuarda : int { pwgGuardar, pwgMascarar, pwgOmitir };
+
+// By what the library means by the code.
+TOvraPWGuarda OvraPWGuardaDoCodigo(std::uint16_t codigo);
+// By how the library asked the operator for it, in a capture record of type `tipoDeDado`: a
+// password, or anything typed hidden, is omitted; what is typed against the card-number check
+// (modulo 10) is masked, against the expiry check (MMAA) omitted. Only typed data counts: the other
+// records hand nothing the operator typed to the library under their code.
+TOvraPWGuarda OvraPWGuardaDaCaptura(std::uint8_t tipoDeDado, bool oculto, std::uint8_t validacao);
+
+// A card number as a response keeps it: the first six and the last four characters, "*" for each
+// one in between; empty when it is too short to keep any of it (ten characters or fewer).
+std::string OvraMascararPAN(std::string_view pan);
 
 // A PayGo Web response: its lines carry the PWINFO codes as identifications (sequence 0), so that a
 // response read back from its TEF file rebuilds the same fields.

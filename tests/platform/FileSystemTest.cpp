@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -248,6 +249,91 @@ TEST(FileSystemTest, AFailedDurableWriteKeepsTheOldContent) {
     }
     EXPECT_EQ(platform::ReadFile(alvo), "conteudo antigo");
     EXPECT_EQ(Entradas(pasta.path()), std::vector<std::string>{"intpos.001"});
+}
+
+TEST(FileSystemTest, ReadFileWithALimitRefusesALargerFileUnread) {
+    TempDir pasta;
+    Criar(pasta.file("justo"), std::string(100, 'x'));
+    Criar(pasta.file("grande"), std::string(101, 'x'));
+    std::string conteudo = "resto";
+    std::error_code erro;
+    EXPECT_TRUE(platform::ReadFile(pasta.file("justo"), conteudo, erro, 100));
+    EXPECT_EQ(conteudo, std::string(100, 'x'));
+    EXPECT_FALSE(platform::ReadFile(pasta.file("grande"), conteudo, erro, 100));
+    EXPECT_EQ(erro, std::errc::file_too_large);
+    EXPECT_EQ(conteudo, "");
+
+    // A size that stat cannot tell is held to the limit while reading.
+    const std::string fifo = pasta.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t escritor = ::fork();
+    ASSERT_GE(escritor, 0);
+    if (escritor == 0) {
+        std::ofstream(fifo, std::ios::binary) << std::string(200, 'y');
+        ::_exit(0);
+    }
+    EXPECT_FALSE(platform::ReadFile(fifo, conteudo, erro, 100));
+    EXPECT_EQ(erro, std::errc::file_too_large);
+    int estado = 0;
+    ::waitpid(escritor, &estado, 0);
+}
+
+TEST(FileSystemTest, RenameFileNoReplaceNeverOverwrites) {
+    TempDir pasta;
+    Criar(pasta.file("a"), "A");
+    Criar(pasta.file("b"), "B");
+    EXPECT_FALSE(platform::RenameFileNoReplace(pasta.file("a"), pasta.file("b")));
+    EXPECT_EQ(platform::ReadFile(pasta.file("a")), "A");
+    EXPECT_EQ(platform::ReadFile(pasta.file("b")), "B");
+
+    EXPECT_TRUE(platform::RenameFileNoReplace(pasta.file("a"), pasta.file("c")));
+    EXPECT_EQ(Entradas(pasta.path()), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(platform::ReadFile(pasta.file("c")), "A");
+    EsperarErro([&] { platform::RenameFileNoReplace(pasta.file("a"), pasta.file("d")); }, pasta.file("a"),
+                "No such file or directory");
+}
+
+TEST(FileSystemTest, LeftoversOfAnInterruptedDurableWriteAreFoundAndNothingElse) {
+    TempDir pasta;
+    const std::string alvo = pasta.file("Ovra_001.tef");
+    platform::WriteFileDurable(alvo, "conteudo antigo");
+    // A writer killed half way: the size limit stops it with its temporary written in part.
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        rlimit limite{};
+        ::getrlimit(RLIMIT_FSIZE, &limite);
+        limite.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        const rlimit semCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &semCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        platform::WriteFileDurable(alvo, std::string(1 << 20, 'x'));
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+    auto sobras = platform::ListDurableWriteLeftovers(pasta.path(), "Ovra_*.tef");
+    ASSERT_EQ(sobras.size(), 1u);
+    const std::string doFilho = sobras[0];
+    EXPECT_EQ(doFilho.rfind(".Ovra_001.tef." + std::to_string(filho) + ".", 0), 0u) << doFilho;
+    EXPECT_EQ(platform::ReadFile(alvo), "conteudo antigo");
+
+    // Near misses stay out, and so does the temporary of a writer that still runs.
+    const std::string vivo = std::to_string(::getppid());
+    for (const std::string& nome :
+         std::vector<std::string>{"Ovra_002.tef.1.0.tmp", ".Ovra_002.tef.x.0.tmp", ".Ovra_002.tef.1.tmp",
+                                  ".Ovra_002.tef.1.0.tmp.bak", ".outro.tef.1.0.tmp", ".Ovra_002.tef..0.tmp",
+                                  ".Ovra_002.tef." + vivo + ".0.tmp"})
+        Criar(pasta.file(nome));
+    // A process id no system hands out, and this process's own, name no running writer.
+    Criar(pasta.file(".Ovra_003.tef.999999999999.7.tmp"));
+    Criar(pasta.file(".Ovra_004.tef." + std::to_string(::getpid()) + ".2.tmp"));
+    sobras = platform::ListDurableWriteLeftovers(pasta.path(), "Ovra_*.tef");
+    EXPECT_EQ(sobras, (std::vector<std::string>{doFilho, ".Ovra_003.tef.999999999999.7.tmp",
+                                                ".Ovra_004.tef." + std::to_string(::getpid()) + ".2.tmp"}));
+    EXPECT_TRUE(platform::ListDurableWriteLeftovers(pasta.file("nao-existe"), "Ovra_*.tef").empty());
 }
 
 TEST(FileSystemTest, AppendFileCreatesThenAppends) {

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -128,10 +132,11 @@ TEST_F(Respostas, ANewResponseNeverTakesAnotherOnesFile) {
     EXPECT_EQ(holder.Items(2).ArqBackup(), pasta + "Ovra_003.tef");
 }
 
-TEST_F(Respostas, AFileThatCannotBeReadIsLoggedAndLeftForAPerson) {
+TEST_F(Respostas, AFileThatCannotBeReadIsLoggedAndSetAsideForAPerson) {
     platform::CreateDirectories(pasta);
     Resposta("R", "1", true)->Conteudo().GravarArquivo(pasta + "Ovra_000.tef");
-    platform::WriteFileDurable(pasta + "Ovra_001.tef", std::string("\x00\xFF lixo\r\n\x01", 9));
+    const std::string lixo("\x00\xFF lixo\r\n\x01", 9);
+    platform::WriteFileDurable(pasta + "Ovra_001.tef", lixo);
     platform::CreateDirectories(pasta + "Ovra_002.tef"); // a folder is not a file
     Resposta("R", "3", true)->Conteudo().GravarArquivo(pasta + "Ovra_003.tef");
     std::vector<std::string> linhas;
@@ -140,9 +145,101 @@ TEST_F(Respostas, AFileThatCannotBeReadIsLoggedAndLeftForAPerson) {
     ASSERT_EQ(holder.Count(), 2);
     EXPECT_EQ(holder.Items(1).NSU, "3");
     ASSERT_EQ(linhas.size(), 1u);
-    EXPECT_EQ(linhas[0], "Arquivo " + pasta + "Ovra_001.tef ignorado: nenhuma informação TEF no arquivo");
+    EXPECT_EQ(linhas[0], "Arquivo " + pasta +
+                             "Ovra_001.tef ignorado: nenhuma informação TEF no arquivo; movido para " +
+                             pasta + "Ovra_001.tef.ignorado");
+    // Kept byte for byte, under a name that is no response's.
+    EXPECT_FALSE(Existe("Ovra_001.tef"));
+    EXPECT_EQ(platform::ReadFile(pasta + "Ovra_001.tef.ignorado"), lixo);
     holder.LimparRespostasTEF();
-    EXPECT_TRUE(Existe("Ovra_001.tef"));
+    EXPECT_TRUE(Existe("Ovra_001.tef.ignorado"));
+
+    // The next bad file of that name finds the first one's place taken and never replaces it.
+    platform::WriteFileDurable(pasta + "Ovra_001.tef", "outro lixo");
+    linhas.clear();
+    holder.CarregarRespostasDoDiretorioTrabalho();
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_NE(linhas[0].find("; movido para " + pasta + "Ovra_001.tef.2.ignorado"), std::string::npos)
+        << linhas[0];
+    EXPECT_EQ(platform::ReadFile(pasta + "Ovra_001.tef.ignorado"), lixo);
+    EXPECT_EQ(platform::ReadFile(pasta + "Ovra_001.tef.2.ignorado"), "outro lixo");
+}
+
+TEST_F(Respostas, FilesSetAsideGiveTheirNamesBack) {
+    platform::CreateDirectories(pasta);
+    char nome[16];
+    for (int n = 0; n <= 999; ++n) {
+        std::snprintf(nome, sizeof nome, "Ovra_%03d.tef", n);
+        std::ofstream(pasta + nome, std::ios::binary) << "lixo";
+    }
+    holder.CarregarRespostasDoDiretorioTrabalho();
+    EXPECT_EQ(holder.Count(), 0);
+    // Every name was taken by a file no one could use; now a new response finds one.
+    EXPECT_EQ(holder.AdicionarRespostaTEF(*Resposta("R", "1", true)), 0);
+    EXPECT_EQ(holder.Items(0).ArqBackup(), pasta + "Ovra_000.tef");
+    EXPECT_TRUE(Existe("Ovra_999.tef.ignorado"));
+}
+
+TEST_F(Respostas, AFileAboveTheSizeLimitIsRefusedUnreadAndSetAside) {
+    platform::CreateDirectories(pasta);
+    // A real response, padded with one long line to exactly the limit, and one byte past it.
+    auto comTamanho = [](const std::string& nsu, std::size_t tamanho) {
+        std::string bytes = Resposta("R", nsu, true)->Conteudo().GeraBytes();
+        const std::string inicio = "999-000 = ";
+        bytes += inicio + std::string(tamanho - bytes.size() - inicio.size() - 2, 'x') + "\r\n";
+        EXPECT_EQ(bytes.size(), tamanho);
+        return bytes;
+    };
+    platform::WriteFileDurable(pasta + "Ovra_000.tef", comTamanho("1", TamanhoMaximoArquivoTEF));
+    platform::WriteFileDurable(pasta + "Ovra_001.tef", comTamanho("2", TamanhoMaximoArquivoTEF + 1));
+    std::vector<std::string> linhas;
+    holder.OnGravarLog = [&](const std::string& l) { linhas.push_back(l); };
+    holder.CarregarRespostasDoDiretorioTrabalho();
+    ASSERT_EQ(holder.Count(), 1);
+    EXPECT_EQ(holder.Items(0).NSU, "1");
+    EXPECT_EQ(linhas, (std::vector<std::string>{"Arquivo " + pasta + "Ovra_001.tef ignorado: Arquivo: " +
+                                                pasta + "Ovra_001.tef maior que 1048576 bytes; movido para " +
+                                                pasta + "Ovra_001.tef.ignorado"}));
+    EXPECT_EQ(platform::ReadFile(pasta + "Ovra_001.tef.ignorado").size(), TamanhoMaximoArquivoTEF + 1);
+}
+
+TEST_F(Respostas, TemporariesOfAnInterruptedWriteGoAtTheNextLoad) {
+    platform::CreateDirectories(pasta);
+    Resposta("R", "1", true)->Conteudo().GravarArquivo(pasta + "Ovra_000.tef");
+    // A process id no system hands out: its writer is gone.
+    const std::string sobra = ".Ovra_000.tef.999999999999.0.tmp";
+    platform::WriteFileDurable(pasta + sobra, "001-000 = R\r\n002-0");
+    // Not the temporary of a response, or the temporary of a writer that still runs: left alone.
+    const std::vector<std::string> outros = {".Venda.ini.999999999999.0.tmp",
+                                             "Ovra_001.tef.999999999999.0.tmp",
+                                             ".Ovra_002.tef." + std::to_string(::getppid()) + ".0.tmp"};
+    for (const auto& nome : outros)
+        platform::WriteFileDurable(pasta + nome, "x");
+    std::vector<std::string> linhas;
+    holder.OnGravarLog = [&](const std::string& l) { linhas.push_back(l); };
+    holder.CarregarRespostasDoDiretorioTrabalho();
+    EXPECT_EQ(holder.Count(), 1);
+    EXPECT_FALSE(Existe(sobra));
+    for (const auto& nome : outros)
+        EXPECT_TRUE(Existe(nome)) << nome;
+    EXPECT_EQ(linhas, (std::vector<std::string>{"Arquivo temporário " + pasta + sobra +
+                                                " removido: gravação interrompida"}));
+}
+
+TEST_F(Respostas, AKeyWrittenTwiceCountsOnceByItsFirstLineForFieldsAndLookups) {
+    platform::CreateDirectories(pasta);
+    // Two transactions' lines in one file: the network, NSU and finalisation code of the first,
+    // then those of another one after them.
+    platform::WriteFileDurable(pasta + "Ovra_000.tef", "001-000 = R\r\n002-000 = 5\r\n003-000 = F5\r\n"
+                                                       "004-000 = 1\r\n002-000 = 1\r\n003-000 = F1\r\n");
+    holder.CarregarRespostasDoDiretorioTrabalho();
+    ASSERT_EQ(holder.Count(), 1);
+    TOvraTEFResp& r = holder.Items(0);
+    EXPECT_EQ(r.NSU, "5");
+    EXPECT_EQ(r.Finalizacao, "F5");
+    EXPECT_EQ(r.LeInformacao(2, 0).AsString(), "5");
+    EXPECT_EQ(r.LeInformacao(3, 0).AsString(), "F5");
+    EXPECT_EQ(holder.AcharTransacao("R", "5", "F5"), 0);
 }
 
 TEST_F(Respostas, AWorkingFolderThatCannotBeMadeIsAnError) {

@@ -330,9 +330,8 @@ TEST(TOvraTEFArquivo, KeysWithOtherZeroPaddingAreNotFound) {
 
 TEST(TOvraTEFArquivo, LookupFindsTheFirstLineOfTheKeyInListOrder) {
     TOvraTEFArquivo arquivo;
-    // Same key twice with different values, keys in different case, keys that are prefixes of others.
-    arquivo.LeBytes("001-000 = B\r\n001-000 = A\r\n001-0001 = x\r\n001-000 =\r\nabc = 1\r\nABC = 2\r\n"
-                    "001-001 = z\r\n");
+    // Keys in different case, keys that are prefixes of others.
+    arquivo.LeBytes("001-000 = A\r\n001-0001 = x\r\nabc = 1\r\nABC = 2\r\n001-001 = z\r\n");
     auto primeiraPorVarredura = [&](const std::string& chave) -> std::string {
         for (const auto& linha : arquivo.Conteudo())
             if (linha.rfind(chave + " = ", 0) == 0)
@@ -345,7 +344,7 @@ TEST(TOvraTEFArquivo, LookupFindsTheFirstLineOfTheKeyInListOrder) {
 
     // A literal key is found in its own case only.
     arquivo.GravaInformacao("ABC", "3");
-    EXPECT_EQ(arquivo.Count(), 7);
+    EXPECT_EQ(arquivo.Count(), 5);
     const auto& linhas = arquivo.Conteudo();
     EXPECT_NE(std::find(linhas.begin(), linhas.end(), "ABC = 3"), linhas.end());
     EXPECT_NE(std::find(linhas.begin(), linhas.end(), "abc = 1"), linhas.end());
@@ -353,16 +352,43 @@ TEST(TOvraTEFArquivo, LookupFindsTheFirstLineOfTheKeyInListOrder) {
 
 TEST(TOvraTEFArquivo, LinesComeBackSortedAndOnlyExactCopiesAreDropped) {
     TOvraTEFArquivo arquivo;
-    arquivo.LeBytes(
-        "899-100 = CRT\r\n134-000 = 123456\r\n001-000 = a\r\n134-000 = 123456\r\n001-000 = A\r\n");
+    arquivo.LeBytes("899-100 = CRT\r\n134-000 = 123456\r\n001-000 = a\r\n134-000 = 123456\r\nlixo\r\nlixo\r\n"
+                    "LIXO\r\n");
     EXPECT_EQ(Linhas(arquivo),
-              (std::vector<std::string>{"001-000 = A", "001-000 = a", "134-000 = 123456", "899-100 = CRT"}));
+              (std::vector<std::string>{"001-000 = a", "134-000 = 123456", "899-100 = CRT", "LIXO", "lixo"}));
 
     arquivo.GravaInformacao(500, 0, "m");
     arquivo.GravaInformacao(2, 0, "b");
-    EXPECT_EQ(Linhas(arquivo),
-              (std::vector<std::string>{"001-000 = A", "001-000 = a", "002-000 = b", "134-000 = 123456",
-                                        "500-000 = m", "899-100 = CRT"}));
+    EXPECT_EQ(Linhas(arquivo), (std::vector<std::string>{"001-000 = a", "002-000 = b", "134-000 = 123456",
+                                                         "500-000 = m", "899-100 = CRT", "LIXO", "lixo"}));
+}
+
+TEST(TOvraTEFArquivo, AKeyWrittenTwiceKeepsOnlyItsFirstLineInTheFile) {
+    // Whatever the values' sorted order, and however the line ends: the first wins, so the record's
+    // fields (which walk the lines) and lookups read the same one.
+    const struct {
+        const char* nome;
+        const char* bytes;
+        std::vector<std::string> linhas;
+    } casos[] = {
+        {"LaterSortsFirst", "001-000 = B\r\n001-000 = A\r\n", {"001-000 = B"}},
+        {"LaterSortsLast", "001-000 = A\r\n001-000 = B\r\n", {"001-000 = A"}},
+        {"OtherCase", "001-000 = a\r\n001-000 = A\r\n", {"001-000 = a"}},
+        {"EmptyValueCountsAsTheKeys", "001-000 =\r\n001-000 = A\r\n", {"001-000 ="}},
+        {"LiteralKeysByTheirOwnCase", "abc = 1\r\nABC = 2\r\nabc = 3\r\n", {"abc = 1", "ABC = 2"}},
+        {"OtherSpellingIsAnotherKey",
+         "001-000 = A\r\n001-0001 = x\r\n01-000 = y\r\n",
+         {"001-000 = A", "001-0001 = x", "01-000 = y"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TOvraTEFArquivo arquivo;
+        arquivo.LeBytes(caso.bytes);
+        EXPECT_EQ(Linhas(arquivo), caso.linhas);
+    }
+    TOvraTEFArquivo arquivo;
+    arquivo.LeBytes("001-000 = B\r\n002-000 = x\r\n001-000 = A\r\n");
+    EXPECT_EQ(arquivo.LeInformacao(1, 0).AsString(), "B");
 }
 
 TEST(TOvraTEFArquivo, LinesAreReadByPositionThroughOneCursor) {

@@ -253,6 +253,92 @@ INSTANTIATE_TEST_SUITE_P(ConfirmarOuEstornar, DriverPayGoWebQueda,
                                            Queda{tefpenEstornar, "536881", true}),
                          [](const auto& info) { return info.param.estornada ? "Estorno" : "Confirmacao"; });
 
+TEST_F(DriverPayGoWeb, AStoredPaymentHoldsNoCardSecretOrPasswordAndStillConfirms) {
+    // A typed card with its expiry, a security code typed hidden, the manager's password: the host
+    // hands all of them back among the results, with the PIN-pad's password too.
+    Cenario(std::string("[transaction]\n"
+                        "step = capture\n"
+                        "record = 0 3\n"
+                        "rec.ulTipoEntradaCartao = 1\n"
+                        "rec.szPrompt = DIGITE O CARTAO\n"
+                        "step = capture\n"
+                        "record = 240 2\n"
+                        "rec.szPrompt = CODIGO DE SEGURANCA\n"
+                        "rec.bOcultarDadosDigitados = 1\n"
+                        "step = capture\n"
+                        "record = 245 17\n"
+                        "step = capture\n"
+                        "record = 241 2\n"
+                        "rec.szPrompt = CARTAO DO PORTADOR\n"
+                        "rec.bValidacaoDado = 2\n"
+                        "step = 0\n"
+                        "result.193 = 4111111111111111\n"
+                        "result.194 = 1230\n"
+                        "result.240 = 737\n"
+                        "result.245 = SENHA4321\n"
+                        "result.246 = TECNICA55\n"
+                        "result.3 = PPP9876\n"
+                        "result.241 = 5555666677778884\n"
+                        "result.75 = VISA\n"
+                        "result.84 = CARTAO 4111111111111111\n") +
+            VendaAprovada);
+    {
+        auto api = Criar(tefopiProcessarPendentes, false);
+        api->Inicializar();
+        respostas = {"4111111111111111", "1230", "737", "SENHA4321", "5555666677778884"};
+        ASSERT_TRUE(
+            api->EfetuarPagamento("42", platform::Currency::FromCents(1999), tefmpCartao, {teftcCredito}));
+        const TOvraTEFResp& u = api->UltimaRespostaTEF();
+        EXPECT_EQ(u.BIN, "411111******1111");
+        EXPECT_EQ(u.NFCeSAT().UltimosQuatroDigitos, "1111");
+        EXPECT_EQ(u.NFCeSAT().DataExpiracao, "");
+        // Killed before anyone confirmed: the file is all there is.
+    }
+    ASSERT_EQ(ArquivosTEF(), (std::vector<std::string>{"Ovra_000.tef"}));
+    const std::string bytes = Conteudo("Ovra_000.tef");
+    for (const char* segredo : {"5555666677778884", "1230", "737", "SENHA4321", "TECNICA55", "PPP9876"})
+        EXPECT_EQ(bytes.find(segredo), std::string::npos) << segredo << " in\n" << bytes;
+    for (const char* chave : {"\n003-000", "\n194-000", "\n240-000", "\n245-000", "\n246-000"})
+        EXPECT_EQ(bytes.find(chave), std::string::npos) << chave;
+    EXPECT_NE(bytes.find("\n193-000 = 411111******1111\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\n241-000 = 555566******8884\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\n075-000 = VISA\r\n"), std::string::npos);
+    // The receipt is the library's own printing, and stays as it printed it.
+    EXPECT_NE(bytes.find("\n084-000 = CARTAO 4111111111111111\r\n"), std::string::npos);
+
+    auto api = Criar();
+    api->Inicializar();
+    EXPECT_EQ(Transcricao("PW_iConfirmation("),
+              (std::vector<std::string>{
+                  "PW_iConfirmation(12833, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 confirmed"}));
+    ASSERT_EQ(api->RespostasTEF().Count(), 1);
+    EXPECT_EQ(api->RespostasTEF().Items(0).BIN, "411111******1111");
+    EXPECT_EQ(api->RespostasTEF().Items(0).ImagemComprovante1aVia(),
+              (std::vector<std::string>{"CARTAO 4111111111111111"}));
+}
+
+TEST_F(DriverPayGoWeb, AStoredFileWithTwoTransactionsLinesConfirmsTheFirstOnesWhole) {
+    Cenario(std::string("[transaction]\nstep = 0\n") + VendaAprovada);
+    {
+        auto api = Criar(tefopiProcessarPendentes, false);
+        api->Inicializar();
+        ASSERT_TRUE(api->EfetuarPagamento("42", platform::Currency::FromCents(1999)));
+    }
+    ASSERT_EQ(ArquivosTEF(), (std::vector<std::string>{"Ovra_000.tef"}));
+    // Another transaction's lines pasted after the stored ones. The record used to take each field
+    // from the line that sorts last and the lookups from the one that sorts first: a request number
+    // of one transaction sent with the references of the other.
+    {
+        std::ofstream f(pasta.file("tef") + "/Ovra_000.tef", std::ios::binary | std::ios::app);
+        f << "050-000 = 00099\r\n068-000 = LOC99\r\n069-000 = 999999\r\n054-000 = LOJA9\r\n";
+    }
+    auto api = Criar();
+    api->Inicializar();
+    EXPECT_EQ(Transcricao("PW_iConfirmation("),
+              (std::vector<std::string>{
+                  "PW_iConfirmation(12833, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 confirmed"}));
+}
+
 TEST_F(DriverPayGoWeb, ADeclineIsAResultWithTheHostsMessage) {
     Cenario("[transaction]\nstep = -2596\nresult.66 = TRANSACAO NEGADA\n");
     auto api = Criar();

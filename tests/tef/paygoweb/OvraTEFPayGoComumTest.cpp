@@ -172,6 +172,45 @@ TEST(OvraTEFPayGoComumTest, TheCaptureFamiliesHaveTheirNames) {
     EXPECT_EQ(PWDPINParaString(14), "PWDPIN_REDIGITE_O_CNPJ");
 }
 
+TEST(OvraTEFPayGoComumTest, ACardNumberKeepsItsFirstSixAndLastFourOrNothing) {
+    const struct {
+        const char* pan;
+        const char* guardado;
+    } casos[] = {{"", ""},
+                 {"1234567890", ""}, // nothing would be hidden
+                 {"12345678901", "123456*8901"},
+                 {"4111111111111111", "411111******1111"},
+                 {"5555666677778884123", "555566*********4123"}};
+    for (const auto& caso : casos)
+        EXPECT_EQ(OvraMascararPAN(caso.pan), caso.guardado) << caso.pan;
+}
+
+TEST(OvraTEFPayGoComumTest, ATypedDatumIsKeptByHowItWasAskedFor) {
+    const struct {
+        std::uint8_t tipo;
+        bool oculto;
+        std::uint8_t validacao;
+        TOvraPWGuarda guarda;
+    } casos[] = {
+        {PWDAT_TYPED, false, PWVAL_Nenhuma, pwgGuardar},
+        {PWDAT_TYPED, true, PWVAL_Nenhuma, pwgOmitir},
+        {PWDAT_TYPED, false, PWVAL_MMAA, pwgOmitir},
+        {PWDAT_TYPED, false, PWVAL_Modulo10, pwgMascarar},
+        {PWDAT_TYPED, true, PWVAL_Modulo10, pwgOmitir},
+        {PWDAT_USERAUTH, false, PWVAL_Nenhuma, pwgOmitir},
+        {PWDAT_TYPED, false, PWVAL_CPF_CNPJ, pwgGuardar},
+        // A PIN-pad record with the flag set names no typed datum: its code (often 0, the result)
+        // must stay.
+        {PWDAT_PPENTRY, true, PWVAL_Nenhuma, pwgGuardar},
+        {PWDAT_CARDINF, false, PWVAL_Modulo10, pwgGuardar},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(OvraPWGuardaDaCaptura(caso.tipo, caso.oculto, caso.validacao), caso.guarda)
+            << int(caso.tipo) << " " << caso.oculto << " " << int(caso.validacao);
+    EXPECT_EQ(OvraPWGuardaDoCodigo(PWINFO_REQNUM), pwgGuardar);
+    EXPECT_EQ(OvraPWGuardaDoCodigo(PWINFO_DEFAULTCARDPARCPAN), pwgGuardar); // already masked by the host
+}
+
 TEST(OvraTEFPayGoComumTest, AnUnnamedCodeIsItsPrefixAndNumberInTheFamilysWidth) {
     struct Caso {
         std::string obtido, esperado;
