@@ -6,6 +6,9 @@
 #include <system_error>
 #include <vector>
 
+// Every step below that reads or changes a file or a folder can be made to fail, or to stop the
+// process, for crash tests: see FaultInjection.h.
+
 namespace platform {
 
 #ifdef _WIN32

@@ -45,7 +45,7 @@ constexpr std::int16_t TRNNOTINIT = -2488;
 constexpr std::int16_t DLLNOTINIT = -2487;
 constexpr std::int16_t INVALIDTRN = -2482;
 
-constexpr std::uint8_t OPER_VERSION = 252;
+constexpr std::uint8_t OPER_SALEVOID = 34, OPER_VERSION = 252;
 constexpr std::uint32_t CNF_AUTO = 0x121;
 constexpr std::uint32_t CNF_MANU_AUT = 0x3221;
 
@@ -53,7 +53,7 @@ constexpr std::uint32_t CNF_MANU_AUT = 0x3221;
 constexpr std::uint16_t INFO_AUTHSYST = 53, INFO_VIRTMERCH = 54, INFO_REQNUM = 50, INFO_RESULTMSG = 66,
                         INFO_CNFREQ = 67, INFO_AUTLOCREF = 68, INFO_AUTEXTREF = 69, INFO_PNDAUTHSYST = 32517,
                         INFO_PNDVIRTMERCH = 32518, INFO_PNDREQNUM = 32519, INFO_PNDAUTLOCREF = 32520,
-                        INFO_PNDAUTEXTREF = 32521;
+                        INFO_PNDAUTEXTREF = 32521, INFO_TRNORIGNSU = 88;
 
 constexpr std::size_t TamanhoRegistro = 12500;
 
@@ -120,6 +120,8 @@ struct Transacao {
 struct Pendente {
     char estado = 'P'; // P pending, C confirmed, D undone
     std::string reqNum, locRef, extRef, virtMerch, authSyst;
+    bool cancelamento = false;
+    std::string anula; // a cancellation's: the NSU of the transaction it voids
 };
 
 struct Estado {
@@ -143,6 +145,8 @@ struct Estado {
     Transacao atual;
     bool versaoAtual = false;
     int fase = 0; // 0 none, 1 open, 2 running, 3 ended
+    std::uint8_t operacao = 0;
+    std::map<std::uint16_t, std::string> parametros; // accepted by PW_iAddParam in this transaction
     std::size_t passo = 0;
     std::size_t evento = 0;
     std::size_t operacaoPinPad = 0; // lists of events handed out in this transaction
@@ -224,9 +228,13 @@ void GravarLedger() {
     if (arquivo.empty())
         return;
     std::ofstream f(arquivo, std::ios::trunc);
-    for (const auto& p : E().ledger)
+    for (const auto& p : E().ledger) {
         f << p.estado << '|' << p.reqNum << '|' << p.locRef << '|' << p.extRef << '|' << p.virtMerch << '|'
-          << p.authSyst << '\n';
+          << p.authSyst;
+        if (p.cancelamento)
+            f << "|void:" << p.anula;
+        f << '\n';
+    }
 }
 
 void LerLedger() {
@@ -239,10 +247,12 @@ void LerLedger() {
         std::string campo;
         while (std::getline(ss, campo, '|'))
             campos.push_back(campo);
-        campos.resize(6);
+        campos.resize(7);
         if (campos[0].empty())
             continue;
-        E().ledger.push_back({campos[0][0], campos[1], campos[2], campos[3], campos[4], campos[5]});
+        const bool cancelamento = campos[6].rfind("void:", 0) == 0;
+        E().ledger.push_back({campos[0][0], campos[1], campos[2], campos[3], campos[4], campos[5],
+                              cancelamento, cancelamento ? campos[6].substr(5) : std::string()});
     }
 }
 
@@ -428,6 +438,29 @@ std::string ValorAtual(std::uint16_t info) {
     return v ? *v : std::string();
 }
 
+bool CancelamentoAtual() {
+    return E().operacao == OPER_SALEVOID;
+}
+
+// The ledger's line of the current transaction; a cancellation names the transaction it voids by
+// the original NSU the caller passed.
+Pendente NaLedger(char estado, std::string reqNum, std::string locRef, std::string extRef,
+                  std::string virtMerch, std::string authSyst) {
+    Pendente p;
+    p.estado = estado;
+    p.reqNum = std::move(reqNum);
+    p.locRef = std::move(locRef);
+    p.extRef = std::move(extRef);
+    p.virtMerch = std::move(virtMerch);
+    p.authSyst = std::move(authSyst);
+    if (CancelamentoAtual()) {
+        p.cancelamento = true;
+        if (auto it = E().parametros.find(INFO_TRNORIGNSU); it != E().parametros.end())
+            p.anula = it->second;
+    }
+    return p;
+}
+
 std::int16_t InicioPinPad(const char* nome, std::uint16_t indice) {
     const std::string chamada = std::string(nome) + "(" + std::to_string(indice) + ")";
     if (!E().iniciada)
@@ -479,6 +512,8 @@ PW_EXPORT std::int16_t PW_CALL PW_iNewTransac(std::uint8_t bOper) {
         return Transcrever(chamada, e.atual.novaTransacao);
     }
     e.fase = 1;
+    e.operacao = bOper;
+    e.parametros.clear();
     e.passo = 0;
     e.pinPadAtivo = false;
     e.operacaoPinPad = 0;
@@ -500,6 +535,7 @@ PW_EXPORT std::int16_t PW_CALL PW_iAddParam(std::uint16_t wParam, const char* ps
         return Transcrever(chamada, INVPARAM, "unexpected value");
     if (auto it = e.atual.resultadoParametro.find(wParam); it != e.atual.resultadoParametro.end())
         return Transcrever(chamada, it->second);
+    e.parametros[wParam] = pszValue ? pszValue : "";
     return Transcrever(chamada, OK);
 }
 
@@ -549,10 +585,13 @@ PW_EXPORT std::int16_t PW_CALL PW_iExecTransac(PW_GetData* registros, std::int16
     }
     e.fase = 3;
     *piNumParam = 0;
-    if (p.codigo == OK && !e.versaoAtual && Aparar(ValorAtual(INFO_CNFREQ)) == "1") {
-        e.ledger.push_back({'P', ValorAtual(INFO_REQNUM), ValorAtual(INFO_AUTLOCREF),
-                            ValorAtual(INFO_AUTEXTREF), ValorAtual(INFO_VIRTMERCH),
-                            ValorAtual(INFO_AUTHSYST)});
+    // An approved cancellation always enters the ledger, final at once when it needs no confirmation,
+    // so that a test can count the refunds of each payment.
+    const bool confirmar = Aparar(ValorAtual(INFO_CNFREQ)) == "1";
+    if (p.codigo == OK && !e.versaoAtual && (confirmar || CancelamentoAtual())) {
+        e.ledger.push_back(NaLedger(confirmar ? 'P' : 'C', ValorAtual(INFO_REQNUM),
+                                    ValorAtual(INFO_AUTLOCREF), ValorAtual(INFO_AUTEXTREF),
+                                    ValorAtual(INFO_VIRTMERCH), ValorAtual(INFO_AUTHSYST)));
         GravarLedger();
     }
     return Transcrever(chamada, p.codigo);
@@ -602,8 +641,8 @@ PW_EXPORT std::int16_t PW_CALL PW_iConfirmation(std::uint32_t ulStatus, const ch
     if (e.fase != 0) {
         if (igual(ValorAtual(INFO_REQNUM), pszReqNum) && igual(ValorAtual(INFO_AUTLOCREF), pszLocRef) &&
             igual(ValorAtual(INFO_AUTEXTREF), pszExtRef)) {
-            e.ledger.push_back({estado, pszReqNum, pszLocRef, pszExtRef, pszVirtMerch ? pszVirtMerch : "",
-                                pszAuthSyst ? pszAuthSyst : ""});
+            e.ledger.push_back(NaLedger(estado, pszReqNum, pszLocRef, pszExtRef,
+                                        pszVirtMerch ? pszVirtMerch : "", pszAuthSyst ? pszAuthSyst : ""));
             GravarLedger();
             return Transcrever(chamada, OK, estado == 'C' ? "confirmed" : "undone");
         }

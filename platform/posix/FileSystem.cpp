@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/FaultInjection.h"
 #include "platform/PlatformError.h"
 
 #include <dirent.h>
@@ -159,6 +160,8 @@ void SincronizarPasta(const std::string& caminho) {
     std::string pasta = ExtractFileDir(caminho);
     if (pasta.empty())
         pasta = ".";
+    if (fault::FileSystemStep("flush folder", pasta))
+        Falhar("flush folder of", caminho);
     Descritor fd(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         Falhar("open folder of", caminho);
@@ -232,6 +235,8 @@ bool DirectoryExists(const std::string& caminho) {
 }
 
 std::vector<std::string> ListFiles(const std::string& pasta, const std::string& mascara) {
+    if (fault::FileSystemStep("list", pasta))
+        Falhar("list", pasta);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(pasta.c_str()), ::closedir);
     if (!dir) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -259,6 +264,8 @@ std::vector<std::string> ListFiles(const std::string& pasta, const std::string& 
 void CreateDirectories(const std::string& pasta) {
     if (pasta.empty())
         return;
+    if (fault::FileSystemStep("create folder", pasta))
+        Falhar("create folder", pasta);
     // Each prefix ending before a separator is a parent; the whole path is the last one.
     std::size_t pos = 0;
     for (;;) {
@@ -276,6 +283,8 @@ void CreateDirectories(const std::string& pasta) {
 }
 
 bool DeleteFile(const std::string& caminho) {
+    if (fault::FileSystemStep("delete", caminho))
+        Falhar("delete", caminho);
     if (::unlink(caminho.c_str()) == 0)
         return true;
     if (errno == ENOENT)
@@ -289,6 +298,10 @@ bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code
 
 bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite) {
     conteudo.clear();
+    if (fault::FileSystemStep("read", caminho)) {
+        erro = UltimoErro();
+        return false;
+    }
     Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         erro = UltimoErro();
@@ -340,6 +353,8 @@ void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
     struct stat anterior {};
     const bool existia = ::stat(caminho.c_str(), &anterior) == 0;
 
+    if (fault::FileSystemStep("create temp", caminho))
+        Falhar("write", caminho);
     std::string temporario;
     int criado = -1;
     for (int tentativa = 0; criado < 0 && tentativa < 100; ++tentativa) {
@@ -360,9 +375,12 @@ void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
     // Whoever set the old file's permissions (a shared folder, a restricted log) keeps them.
     if (existia && ::fchmod(fd.get(), anterior.st_mode & 07777) != 0)
         desistir(UltimoErro());
-    if (!EscreverTudo(fd.get(), conteudo) || !Sincronizar(fd.get()) || !fd.Fechar())
+    // Each step counts on its own for the failure injection, so a stop between any two is reachable.
+    if (fault::FileSystemStep("write temp", temporario) || !EscreverTudo(fd.get(), conteudo))
         desistir(UltimoErro());
-    if (::rename(temporario.c_str(), caminho.c_str()) != 0)
+    if (fault::FileSystemStep("flush temp", temporario) || !Sincronizar(fd.get()) || !fd.Fechar())
+        desistir(UltimoErro());
+    if (fault::FileSystemStep("rename", caminho) || ::rename(temporario.c_str(), caminho.c_str()) != 0)
         desistir(UltimoErro());
     // The rename lives in the folder; until the folder reaches the disk a crash may undo it.
     SincronizarPasta(caminho);
@@ -399,6 +417,8 @@ bool RenameFileNoReplace(const std::string& origem, const std::string& destino) 
 }
 
 void AppendFile(const std::string& caminho, std::string_view conteudo) {
+    if (fault::FileSystemStep("append", caminho))
+        Falhar("append to", caminho);
     Descritor fd(::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (fd.get() < 0)
         Falhar("append to", caminho);

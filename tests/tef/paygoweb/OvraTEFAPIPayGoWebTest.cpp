@@ -502,6 +502,39 @@ INSTANTIATE_TEST_SUITE_P(
                       Inicio{"step = -2596\nresult.66 = CANCELAMENTO NEGADO\n", false}),
     [](const auto& info) { return info.param.cancelado ? "Aceito" : "Negado"; });
 
+// The host's ledger counts refunds: an approved cancellation has a line of its own that names the
+// payment it voids, pending until confirmed when it asks for a confirmation, final at once otherwise.
+TEST_F(DriverPayGoWeb, TheHostsLedgerNamesThePaymentACancellationVoids) {
+    const struct {
+        const char* cancelamento;
+        const char* linha;
+    } casos[] = {
+        {"step = 0\nresult.50 = 00014\nresult.53 = REDE\nresult.54 = LOJA1\nresult.67 = 1\n"
+         "result.68 = LOC14\nresult.69 = 141\n",
+         "P|00014|LOC14|141|LOJA1|REDE|void:111"},
+        {"step = 0\nresult.50 = 00015\nresult.53 = REDE\nresult.68 = LOC15\nresult.69 = 151\n",
+         "C|00015|LOC15|151||REDE|void:111"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.linha);
+        const std::string ledger = pasta.file("ledger.txt");
+        std::remove(ledger.c_str());
+        Cenario("ledger = " + ledger + "\n[transaction]\n" + Aprovada("11") + "[transaction]\n" +
+                caso.cancelamento);
+        auto api = Criar(tefopiNenhum, false);
+        api->Inicializar();
+        ASSERT_TRUE(api->EfetuarPagamento("7", platform::Currency::FromCents(1000)));
+        api->FinalizarTransacao();
+        ASSERT_TRUE(api->CancelarTransacao("111", "", *platform::EncodeDateTime(2025, 5, 4, 13, 14, 15), 10.0,
+                                           "LOC11", "REDE"));
+        std::ifstream f(ledger);
+        std::vector<std::string> linhas;
+        for (std::string l; std::getline(f, l);)
+            linhas.push_back(l);
+        EXPECT_EQ(linhas, (std::vector<std::string>{"C|00011|LOC11|111|LOJA1|REDE", caso.linha}));
+    }
+}
+
 TEST_F(DriverPayGoWeb, AnAmountTypedWithTwoDecimalsReachesTheLibraryInCents) {
     const struct {
         const char* digitado;
