@@ -43,19 +43,18 @@ std::string Cortar(const std::string& texto, std::size_t maximo) {
     return texto;
 }
 
-// The parameters whose values are secrets or identify the card: never logged in clear.
+// The codes whose values are card data or passwords whatever record they come from: the same
+// ones a stored response leaves out or masks.
 TOvraTEFPGWebAPISigilo SigiloDoCodigo(std::uint16_t iINFO) {
-    switch (iINFO) {
-    case PWINFO_CARDFULLPAN:
-        return sgNumeroCartao;
-    case PWINFO_PPPPWD:
-    case PWINFO_CARDEXPDATE:
-    case PWINFO_AUTHMNGTUSER:
-    case PWINFO_AUTHTECHUSER:
-        return sgSegredo;
-    default:
+    switch (OvraPWGuardaDoCodigo(iINFO)) {
+    case pwgGuardar:
         return sgNenhum;
+    case pwgMascarar:
+        return sgNumeroCartao;
+    case pwgOmitir:
+        break;
     }
+    return sgSegredo;
 }
 
 } // namespace
@@ -325,9 +324,9 @@ std::string OvraMascararParaLog(const std::string& valor, TOvraTEFPGWebAPISigilo
     case sgNenhum:
         return valor;
     case sgNumeroCartao:
-        if (valor.size() > 10)
-            // The BIN and the last four digits are what receipts show anyway.
-            return valor.substr(0, 6) + std::string(valor.size() - 10, '*') + valor.substr(valor.size() - 4);
+        // The BIN and the last four digits are what receipts show anyway.
+        if (std::string mascarado = OvraMascararPAN(valor); !mascarado.empty())
+            return mascarado;
         break;
     case sgSegredo:
         break;
