@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything once under AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang, so that the libFuzzer targets come from the same build) and
-# runs every test, the bounded fuzz runs included.
+# The test command. Installs what is missing, then builds everything and runs every test once per
+# compiler:
+#   clang  Debug under AddressSanitizer and UndefinedBehaviorSanitizer, with the libFuzzer targets
+#          (so they come from the same build), each fuzzed for QUENDO_FUZZ_SECONDS (default 60);
+#   gcc    Release, no sanitizers: the optimiser's own warnings, and the code as it ships.
+# The builds go to ${QUENDO_TEST_BUILD:-build/test}-clang and -gcc; QUENDO_TEST_COMPILERS="gcc"
+# (or "clang") runs one of them only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
 build=${QUENDO_TEST_BUILD:-build/test}
+compilers=${QUENDO_TEST_COMPILERS:-clang gcc}
 jobs=$(nproc)
-
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-O1 -g" \
-  -DQUENDO_SANITIZE=ON -DQUENDO_FUZZ=ON \
-  -DQUENDO_FUZZ_SECONDS="${QUENDO_FUZZ_SECONDS:-60}" >/dev/null
-cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd "$build"
-ctest --output-on-failure -j "$jobs"
+
+for compiler in $compilers; do
+  case $compiler in
+    clang)
+      options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+               -DCMAKE_CXX_FLAGS="-O1 -g" -DQUENDO_SANITIZE=ON -DQUENDO_FUZZ=ON
+               -DQUENDO_FUZZ_SECONDS="${QUENDO_FUZZ_SECONDS:-60}") ;;
+    gcc)
+      options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+               -DQUENDO_SANITIZE=OFF -DQUENDO_FUZZ=OFF) ;;
+    *)
+      echo "test: unknown compiler '$compiler' (clang or gcc)" >&2
+      exit 2 ;;
+  esac
+  echo "test: $compiler in $build-$compiler"
+  cmake -S . -B "$build-$compiler" -G Ninja "${options[@]}" >/dev/null
+  cmake --build "$build-$compiler" -j "$jobs"
+  ctest --test-dir "$build-$compiler" --output-on-failure -j "$jobs"
+done

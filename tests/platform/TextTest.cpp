@@ -23,8 +23,9 @@ TEST(Text, BinaryEscapeRoundTrip) {
     };
     for (const auto& c : casos) {
         EXPECT_EQ(EscapeBinary(c.bytes), c.escapado);
-        if (c.bytes.find("\\x") == std::string::npos)
+        if (c.bytes.find("\\x") == std::string::npos) {
             EXPECT_EQ(UnescapeBinary(c.escapado), c.bytes);
+        }
     }
 }
 

@@ -193,8 +193,9 @@ TEST_F(Motor, TheMandatoryDataCarryTheCapabilities) {
         EXPECT_TRUE(Transcreveu("PW_iAddParam(243, OvraTEFPGWebAPI 1.0.1) = 0"));
         EXPECT_EQ(PosicaoNaTranscricao("PW_iAddParam(32592, ") != std::string::npos,
                   !caso.preferencia.empty());
-        if (!caso.preferencia.empty())
+        if (!caso.preferencia.empty()) {
             EXPECT_TRUE(Transcreveu("PW_iAddParam(32592, " + caso.preferencia + ") = 0"));
+        }
         api.ExecutarTransacao();
     }
 }
@@ -624,8 +625,9 @@ TEST_F(Motor, APendingTransactionIsResolvedAsConfigured) {
         api.IniciarTransacao(PWOPER_SALE);
         EXPECT_FALSE(api.ExecutarTransacao());
         EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2599");
-        if (caso.decisao)
+        if (caso.decisao) {
             EXPECT_EQ(avaliadas, std::vector<std::string>{"77 LOC77 EXT77 LOJA1 REDE"});
+        }
         if (caso.esperado.empty())
             EXPECT_EQ(PosicaoNaTranscricao("PW_iConfirmation("), std::string::npos);
         else
@@ -1013,8 +1015,9 @@ TEST_F(Motor, TheCheckoutMessageWaitsAndMayBeCancelled) {
                   mensagens.end());
         EXPECT_EQ(Transcreveu("PW_iAddParam(32590, ) = 0"), !cancelar);
         EXPECT_EQ(Transcreveu("PW_iPPAbort() = 0"), cancelar);
-        if (cancelar)
+        if (cancelar) {
             EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2491");
+        }
     }
 }
 
@@ -1065,8 +1068,9 @@ TEST_F(Motor, TheIdleCallIsScheduledWhenTheLibraryAsks) {
         api.ExecutarTransacao();
         EXPECT_EQ(Transcreveu("PW_iIdleProc() = 0"), caso.jaChamada);
         EXPECT_EQ(api.TimerIdle().Ativo(), caso.timerAtivo);
-        if (caso.timerAtivo)
+        if (caso.timerAtivo) {
             EXPECT_EQ(api.TimerIdle().Intervalo(), caso.intervalo);
+        }
     }
 }
 
