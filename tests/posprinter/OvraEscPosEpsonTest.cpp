@@ -242,7 +242,7 @@ struct NoTerminal {
             std::move(roteiro));
         p.SetModelo(ppEscPosEpson);
         p.SetPorta(pty.Nome());
-        p.Device().SetTimeOutMilissegundos(100);
+        p.Device().SetTimeOutMilissegundos(400); // room for a loaded machine; silence costs this much
     }
     ~NoTerminal() {
         p.Desativar();

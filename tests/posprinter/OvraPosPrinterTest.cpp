@@ -330,6 +330,34 @@ TEST(OvraPosPrinterTest, SmallOperationsAndTheirWaits) {
     EXPECT_EQ(imp.enviados, (std::vector<std::string>{H("1B 40"), H("1B 40"), H("1B 32 1B 74 02")}));
 }
 
+TEST(OvraPosPrinterTest, PortControlOpensThePortForEachTransmission) {
+    ImpressoraEmMemoria imp;
+    imp.p.SetControlePorta(true);
+    imp.p.Imprimir("a"); // no Ativar: the component activates itself
+    EXPECT_TRUE(imp.p.Ativo());
+    EXPECT_FALSE(imp.p.Device().Ativo());
+    imp.p.Imprimir("b");
+    // A port other than a serial one may lose the printer's settings when closed: each
+    // transmission initialises again.
+    EXPECT_EQ(imp.enviados, (std::vector<std::string>{H("1B 32 1B 74 02") + "a", H("1B 32 1B 74 02") + "b"}));
+}
+
+TEST(OvraPosPrinterTest, PageModeHelpers) {
+    ImpressoraEmMemoria imp;
+    TOvraPosPrinter& p = imp.p;
+    EXPECT_EQ(p.CalcularAlturaTexto(3), 186);
+    EXPECT_EQ(p.CalcularLinhasAltura(5), 2); // 2.5: halves go to the even neighbour
+    EXPECT_EQ(p.CalcularLinhasAltura(7), 4);
+    p.SetEspacoEntreLinhas(40);
+    EXPECT_EQ(p.CalcularAlturaTexto(3), 126);
+    EXPECT_EQ(p.CalcularLinhasAltura(84), 2);
+    std::string regiao = p.ConfigurarRegiaoModoPagina(10, 20, 30, 40, dirTopoParaBaixo);
+    EXPECT_EQ(regiao, "<mp_direcao>1</mp_direcao><mp_esquerda>10</mp_esquerda><mp_topo>20</mp_topo>"
+                      "<mp_altura>30</mp_altura><mp_largura>40</mp_largura><mp_espaco>40</mp_espaco>"
+                      "</mp_configurar>");
+    EXPECT_EQ(Hex(imp.Imprimir(regiao)), Hex(H("1B 54 03 1B 33 28 1B 57 0A 00 14 00 28 00 1E 00")));
+}
+
 TEST(OvraPosPrinterTest, FailuresAreNamedAndLoseNothing) {
     TOvraPosPrinter p;
     p.AdicionarLinhaBuffer("linha");
