@@ -40,3 +40,13 @@ if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
   grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >> /etc/locale.gen
   locale-gen >/dev/null
 fi
+
+# Node packages of the checks that use a reader or a peer this project did not write, where the
+# machine has Node. Their install scripts build nothing we use, so they are not run.
+for dir in tests/posprinter/node bench/peer; do
+  if command -v npm >/dev/null && [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" ]; then
+    echo "setup: installing the npm packages of $dir"
+    (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts >/dev/null) ||
+      echo "setup: npm packages of $dir not installed; its check is skipped" >&2
+  fi
+done

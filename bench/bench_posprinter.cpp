@@ -1,0 +1,135 @@
+// Every receipt of a sale goes through the printer pipeline (code page, line breaks, tags, the
+// Epson commands) while the customer waits at the counter. A typical 40-line receipt, from tag text
+// to the bytes a port would send, on code page 850, without accents, and in UTF-8; with the peak
+// heap that printing one receipt takes. bench/peer/recibo.mjs encodes the same receipt with a
+// popular npm encoder; bench/comparar_recibo.sh runs both and prints the ratio.
+
+#include "posprinter/OvraPosPrinter.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+// Heap accounting for the peak-memory figure: live bytes and their high-water mark.
+std::atomic<long long> gVivos{0};
+std::atomic<long long> gPico{0};
+
+void* Alocar(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    long long vivos = gVivos += static_cast<long long>(malloc_usable_size(p));
+    long long pico = gPico.load();
+    while (vivos > pico && !gPico.compare_exchange_weak(pico, vivos)) {
+    }
+    return p;
+}
+
+void Liberar(void* p) noexcept {
+    if (!p)
+        return;
+    gVivos -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t n) {
+    return Alocar(n);
+}
+void* operator new[](std::size_t n) {
+    return Alocar(n);
+}
+void operator delete(void* p) noexcept {
+    Liberar(p);
+}
+void operator delete[](void* p) noexcept {
+    Liberar(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Liberar(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Liberar(p);
+}
+
+namespace {
+
+constexpr int kColunas = 48;
+
+std::string Linha(const std::string& esquerda, const std::string& direita) {
+    // Columns are characters on paper; the accents of this text are two bytes each in UTF-8.
+    auto caracteres = [](const std::string& s) {
+        int n = 0;
+        for (char c : s)
+            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return n;
+    };
+    int brancos = kColunas - caracteres(esquerda) - caracteres(direita);
+    return esquerda + std::string(static_cast<std::size_t>(brancos > 0 ? brancos : 1), ' ') + direita;
+}
+
+// The shop header bold, expanded and centred; 24 items with right-aligned prices; rules; a bold
+// total; an underlined payment line; a cut. 40 lines, with Portuguese accents.
+std::string ReciboTipico() {
+    const char* produtos[] = {"Pão francês",      "Café torrado", "Açúcar cristal",   "Leite integral",
+                              "Manteiga com sal", "Queijo minas", "Presunto fatiado", "Pão de queijo"};
+    std::string r = "</zera><e><n><ce>PADARIA SÃO JOÃO</ce></n></e>\n"
+                    "<ce>Rua das Acácias, 123 - Centro</ce>\n"
+                    "<ce>São Paulo - SP  CNPJ 12.345.678/0001-90</ce>\n"
+                    "</linha_dupla>\n"
+                    "<n>" +
+                    Linha("DESCRIÇÃO", "VALOR") + "</n>\n</linha_simples>\n";
+    for (int i = 0; i < 24; ++i) {
+        int centavos = 150 + i * 137;
+        std::string preco = "R$ " + std::to_string(centavos / 100) + "," + (centavos % 100 < 10 ? "0" : "") +
+                            std::to_string(centavos % 100);
+        std::string numero = std::to_string(i + 1);
+        numero.insert(0, 3 - numero.size(), '0');
+        r += Linha(numero + " " + produtos[i % 8] + " " + std::to_string(i % 3 + 1) + " un", preco) + "\n";
+    }
+    r += "</linha_simples>\n<n>" + Linha("TOTAL", "R$ 414,12") + "</n>\n</linha_simples>\n<s>" +
+         Linha("Cartão de crédito", "R$ 414,12") + "</s>\n" + Linha("Parcelas", "1x") + "\n" +
+         Linha("Autorização", "123456") +
+         "\n</linha_dupla>\n<ce>Obrigado pela preferência!</ce>\n"
+         "<ce>Volte sempre</ce>\n</corte>";
+    return r;
+}
+
+void BM_ReciboTipico(benchmark::State& state) {
+    const auto pagina = static_cast<TOvraPosPaginaCodigo>(state.range(0));
+    const std::string recibo = ReciboTipico();
+    TOvraPosPrinter impressora;
+    impressora.SetModelo(ppEscPosEpson);
+    impressora.SetPaginaDeCodigo(pagina);
+    impressora.SetColunasFonteNormal(kColunas);
+    impressora.SetPorta("NULL");
+    std::size_t bytes = 0;
+    impressora.OnEnviarStringDevice = [&](const std::string& s, bool& tratado) {
+        bytes = s.size();
+        benchmark::DoNotOptimize(s.data());
+        tratado = true;
+    };
+    impressora.Ativar();
+    impressora.Imprimir(recibo);
+
+    long long base = gVivos.load();
+    gPico = base;
+    impressora.Imprimir(recibo);
+    state.counters["heap_pico_KB"] = static_cast<double>(gPico.load() - base) / 1024.0;
+
+    for (auto _ : state)
+        impressora.Imprimir(recibo);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_por_recibo"] = static_cast<double>(bytes);
+    state.SetLabel(PaginaCodigoNome(pagina));
+}
+BENCHMARK(BM_ReciboTipico)->Arg(pc850)->Arg(pcNone)->Arg(pcUTF8);
+
+} // namespace
