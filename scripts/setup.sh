@@ -41,6 +41,19 @@ if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
   locale-gen >/dev/null
 fi
 
+# Node.js and npm run the checks that use a reader or a peer this project did not write. A machine
+# that already has a Node.js (from Debian or elsewhere) keeps it; one without gets Debian's.
+if ! command -v npm >/dev/null; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: npm is missing (run as root to install it); the Node checks are skipped" >&2
+  else
+    echo "setup: installing nodejs npm"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+  fi
+fi
+
 # Node packages of the checks that use a reader or a peer this project did not write, where the
 # machine has Node. Their install scripts build nothing we use, so they are not run.
 for dir in tests/posprinter/node bench/peer; do
