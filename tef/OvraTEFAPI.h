@@ -1,5 +1,8 @@
 #pragma once
 // The TEF API component an application uses, and the base of the drivers that run a real library.
+// One module in three sources: the driver base and the members the drivers call
+// (OvraTEFAPIClass.cpp, library tef_base, below the drivers), the rest of the component
+// (OvraTEFAPI.cpp) and the factory of drivers (OvraTEFAPICriarTEF.cpp), in library tef above them.
 
 #include "OvraTEFAPIComum.h"
 

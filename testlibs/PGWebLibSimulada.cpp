@@ -1,13 +1,17 @@
 // Stand-in for the PayGo Web client library, for tests and demonstrations. It behaves as the
 // program expects the real library to, driven by a scenario file (see README.md); it holds none of
-// the program's logic and links nothing of it.
+// the program's logic and links nothing of it. Reading the scenario, the transcript and the
+// ledger's file are shared with the other stand-ins; this file says what its own keys, calls and
+// ledger fields mean.
+
+#include "Livro.h"
+#include "Roteiro.h"
+#include "Transcricao.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,6 +34,11 @@
 struct PW_GetData;
 
 namespace {
+
+using roteiro::Aparar;
+using roteiro::Desescapar;
+using roteiro::Numero;
+using roteiro::ParaTranscricao;
 
 // Return codes this library answers with.
 constexpr std::int16_t OK = 0;
@@ -161,98 +170,29 @@ Estado& E() {
     return estado;
 }
 
-std::string Aparar(const std::string& s) {
-    const auto inicio = s.find_first_not_of(" \t\r\n");
-    if (inicio == std::string::npos)
-        return {};
-    return s.substr(inicio, s.find_last_not_of(" \t\r\n") - inicio + 1);
-}
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// "\xHH" stands for one byte, so a scenario can hold any byte.
-std::string Desescapar(const std::string& s) {
-    std::string r;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && Hex(s[i + 2]) >= 0 && Hex(s[i + 3]) >= 0) {
-            r += static_cast<char>(Hex(s[i + 2]) * 16 + Hex(s[i + 3]));
-            i += 3;
-        } else
-            r += s[i];
-    }
-    return r;
-}
-
-std::string ParaTranscricao(const char* s) {
-    if (s == nullptr)
-        return "(null)";
-    std::string r;
-    for (const unsigned char c : std::string(s)) {
-        if (c < 32 || c > 126 || c == '\\') {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            r += buf;
-        } else
-            r += static_cast<char>(c);
-    }
-    return r;
-}
-
-long Numero(const std::string& s) {
-    return std::strtol(Aparar(s).c_str(), nullptr, 10);
-}
-
 std::int16_t Transcrever(const std::string& chamada, std::int16_t resultado, const std::string& nota = "") {
-    const std::string& arquivo = E().arquivoTranscricao;
-    if (!arquivo.empty()) {
-        // Opened and closed per line, so that a killed process leaves every line it wrote.
-        if (FILE* f = std::fopen(arquivo.c_str(), "a")) {
-            std::fprintf(f, "%s = %d%s%s\n", chamada.c_str(), resultado, nota.empty() ? "" : " ",
-                         nota.c_str());
-            std::fclose(f);
-        }
-    }
-    return resultado;
+    return static_cast<std::int16_t>(roteiro::Transcrever(E().arquivoTranscricao, chamada, resultado, nota));
 }
 
+// The ledger's fields: reqnum|locref|extref|virtmerch|authsyst, and a cancellation's void:<NSU>.
 void GravarLedger() {
-    const std::string& arquivo = E().arquivoLedger;
-    if (arquivo.empty())
-        return;
-    std::ofstream f(arquivo, std::ios::trunc);
+    std::vector<roteiro::Lancamento> livro;
     for (const auto& p : E().ledger) {
-        f << p.estado << '|' << p.reqNum << '|' << p.locRef << '|' << p.extRef << '|' << p.virtMerch << '|'
-          << p.authSyst;
+        roteiro::Lancamento l{p.estado, {p.reqNum, p.locRef, p.extRef, p.virtMerch, p.authSyst}};
         if (p.cancelamento)
-            f << "|void:" << p.anula;
-        f << '\n';
+            l.campos.push_back("void:" + p.anula);
+        livro.push_back(std::move(l));
     }
+    roteiro::GravarLivro(E().arquivoLedger, livro);
 }
 
 void LerLedger() {
     E().ledger.clear();
-    std::ifstream f(E().arquivoLedger);
-    std::string linha;
-    while (std::getline(f, linha)) {
-        std::vector<std::string> campos;
-        std::stringstream ss(linha);
-        std::string campo;
-        while (std::getline(ss, campo, '|'))
-            campos.push_back(campo);
-        campos.resize(7);
-        if (campos[0].empty())
-            continue;
-        const bool cancelamento = campos[6].rfind("void:", 0) == 0;
-        E().ledger.push_back({campos[0][0], campos[1], campos[2], campos[3], campos[4], campos[5],
-                              cancelamento, cancelamento ? campos[6].substr(5) : std::string()});
+    for (const auto& l : roteiro::LerLivro(E().arquivoLedger)) {
+        const std::string anula = l.Campo(5);
+        const bool cancelamento = anula.rfind("void:", 0) == 0;
+        E().ledger.push_back({l.estado, l.Campo(0), l.Campo(1), l.Campo(2), l.Campo(3), l.Campo(4),
+                              cancelamento, cancelamento ? anula.substr(5) : std::string()});
     }
 }
 
@@ -301,29 +241,18 @@ void Reiniciar() {
 bool LerCenario(const std::string& arquivo) {
     Reiniciar();
     Estado& e = E();
-    std::ifstream f(arquivo);
-    if (!f)
-        return false;
-    std::string linha;
     Transacao* t = nullptr;
-    while (std::getline(f, linha)) {
-        linha = Aparar(linha);
-        if (linha.empty() || linha[0] == '#')
-            continue;
-        if (linha == "[transaction]") {
+    auto secao = [&](const std::string& nome) {
+        if (nome == "transaction") {
             e.transacoes.emplace_back();
             t = &e.transacoes.back();
-            continue;
         }
-        const auto igual = linha.find('=');
-        if (igual == std::string::npos)
-            continue;
-        const std::string chave = Aparar(linha.substr(0, igual));
-        const std::string valor = Aparar(linha.substr(igual + 1));
-        const auto ponto = chave.find('.');
-        const std::string raiz = chave.substr(0, ponto);
-        const std::string resto = ponto == std::string::npos ? "" : chave.substr(ponto + 1);
-        const auto codigo = static_cast<std::uint16_t>(Numero(resto));
+    };
+    auto entrada = [&](const roteiro::Entrada& en) {
+        const std::string& chave = en.chave;
+        const std::string& raiz = en.raiz;
+        const std::string& valor = en.valor;
+        const auto codigo = static_cast<std::uint16_t>(Numero(en.resto));
         if (t == nullptr) {
             if (chave == "init")
                 e.init = static_cast<std::int16_t>(Numero(valor));
@@ -348,13 +277,11 @@ bool LerCenario(const std::string& arquivo) {
                 e.userDataCodigo = static_cast<std::int16_t>(Numero(valor.substr(0, barra)));
                 e.userDataValor = barra == std::string::npos ? "" : Desescapar(valor.substr(barra + 1));
             } else if (chave == "commtest") {
-                std::stringstream ss(valor);
-                std::string item;
-                while (std::getline(ss, item, ';'))
-                    e.commTest.push_back(Aparar(item));
+                const auto itens = roteiro::Lista(valor, ';');
+                e.commTest.insert(e.commTest.end(), itens.begin(), itens.end());
             } else if (chave == "reportpending")
                 e.reportaPendente = Numero(valor) != 0;
-            continue;
+            return;
         }
         if (chave == "newtransac")
             t->novaTransacao = static_cast<std::int16_t>(Numero(valor));
@@ -368,13 +295,9 @@ bool LerCenario(const std::string& arquivo) {
             t->resultado[codigo] = Desescapar(valor);
         else if (chave == "ppstart")
             t->inicioPinPad = static_cast<std::int16_t>(Numero(valor));
-        else if (chave == "ppevents") {
-            std::stringstream ss(valor);
-            std::string item;
-            t->eventosPinPad.emplace_back();
-            while (std::getline(ss, item, ';'))
-                t->eventosPinPad.back().push_back(Aparar(item));
-        } else if (chave == "step") {
+        else if (chave == "ppevents")
+            t->eventosPinPad.push_back(roteiro::Lista(valor, ';'));
+        else if (chave == "step") {
             Passo p;
             if (valor == "nothing")
                 p.tipo = Passo::Nada;
@@ -394,8 +317,10 @@ bool LerCenario(const std::string& arquivo) {
             DefinirCampo(r, "bTipoDeDado", tipo);
             t->passos.back().registros.push_back(std::move(r));
         } else if (raiz == "rec" && !t->passos.empty() && !t->passos.back().registros.empty())
-            DefinirCampo(t->passos.back().registros.back(), resto, valor);
-    }
+            DefinirCampo(t->passos.back().registros.back(), en.resto, valor);
+    };
+    if (!roteiro::Ler(arquivo, secao, entrada))
+        return false;
     if (!e.arquivoLedger.empty())
         LerLedger();
     return true;

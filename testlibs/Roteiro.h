@@ -1,0 +1,37 @@
+#pragma once
+
+// The scenario file every stand-in is driven by: plain text, one `key = value` per line; blank
+// lines and lines starting with '#' are ignored, and `[name]` starts a section. What the keys and
+// the sections mean is each stand-in's own business; this reads them in order and hands them over.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace roteiro {
+
+// One `key = value` line, both trimmed. A key "root.rest" is also given split at its first dot
+// ("addparam.37": root "addparam", rest "37"; "init": root "init", rest empty).
+struct Entrada {
+    std::string chave;
+    std::string raiz;
+    std::string resto;
+    std::string valor;
+};
+
+// Reads `arquivo` in order, handing each section header to `secao` (its name, without the
+// brackets) and each key to `entrada`; a line that is neither is skipped. False when the file
+// cannot be read.
+bool Ler(const std::string& arquivo, const std::function<void(const std::string& nome)>& secao,
+         const std::function<void(const Entrada& entrada)>& entrada);
+
+// Without the spaces, tabs and line breaks around it.
+std::string Aparar(const std::string& s);
+// "\xHH" stands for one byte, so that a scenario can hold any byte.
+std::string Desescapar(const std::string& s);
+// The whole number a value starts with (0 for none).
+long Numero(const std::string& s);
+// The items of a list such as "a; b;c", each trimmed; a final separator ends the list.
+std::vector<std::string> Lista(const std::string& valor, char separador);
+
+} // namespace roteiro

@@ -1,0 +1,29 @@
+#include "testlibs/Transcricao.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TEST(Transcricao, OneLinePerCallWithItsResultAndNote) {
+    testsupport::TempDir dir;
+    const std::string arquivo = dir.file("transcript.txt");
+    EXPECT_EQ(roteiro::Transcrever(arquivo, "PW_iInit(/tmp)", 0), 0);
+    EXPECT_EQ(roteiro::Transcrever(arquivo, "PW_iExecTransac(9)", -2487, "misuse: not initialised"), -2487);
+    EXPECT_EQ(roteiro::Transcrever("", "PW_iIdleProc()", 0), 0);
+    std::ifstream f(arquivo);
+    std::stringstream s;
+    s << f.rdbuf();
+    EXPECT_EQ(s.str(), "PW_iInit(/tmp) = 0\nPW_iExecTransac(9) = -2487 misuse: not initialised\n");
+}
+
+TEST(Transcricao, ArgumentsShowEveryByte) {
+    EXPECT_EQ(roteiro::ParaTranscricao(nullptr), "(null)");
+    EXPECT_EQ(roteiro::ParaTranscricao("A b\\\n\x7F\xC3\xA9~"), R"(A b\x5C\x0A\x7F\xC3\xA9~)");
+}
+
+} // namespace
