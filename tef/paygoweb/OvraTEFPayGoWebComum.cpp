@@ -7,7 +7,6 @@
 #include "tef/OvraValidador.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -119,87 +118,6 @@ int OvraCompararVersoes(const std::string& a, const std::string& b) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TOvraTEFPGWebAPITimer
-
-TOvraTEFPGWebAPITimer::TOvraTEFPGWebAPITimer(std::function<void()> aoDisparar)
-    : fpAoDisparar(std::move(aoDisparar)), fpThread([this] { Executar(); }) {}
-
-TOvraTEFPGWebAPITimer::~TOvraTEFPGWebAPITimer() {
-    {
-        std::lock_guard trava(fpMutex);
-        fpEncerrar = true;
-    }
-    fpSinal.notify_all();
-    fpThread.join();
-}
-
-void TOvraTEFPGWebAPITimer::Iniciar(std::uint32_t milissegundos) {
-    {
-        std::lock_guard trava(fpMutex);
-        fpIntervalo = milissegundos;
-        fpAtivo = true;
-        fpForcar = false;
-        ++fpGeracao;
-    }
-    fpSinal.notify_all();
-}
-
-void TOvraTEFPGWebAPITimer::Parar() {
-    {
-        std::lock_guard trava(fpMutex);
-        fpAtivo = false;
-        fpForcar = false;
-        ++fpGeracao;
-    }
-    fpSinal.notify_all();
-}
-
-bool TOvraTEFPGWebAPITimer::Ativo() const {
-    std::lock_guard trava(fpMutex);
-    return fpAtivo;
-}
-
-std::uint32_t TOvraTEFPGWebAPITimer::Intervalo() const {
-    std::lock_guard trava(fpMutex);
-    return fpIntervalo;
-}
-
-void TOvraTEFPGWebAPITimer::Disparar() {
-    {
-        std::lock_guard trava(fpMutex);
-        fpForcar = true;
-    }
-    fpSinal.notify_all();
-}
-
-void TOvraTEFPGWebAPITimer::Executar() {
-    std::unique_lock trava(fpMutex);
-    while (!fpEncerrar) {
-        if (!fpAtivo) {
-            fpSinal.wait(trava, [this] { return fpEncerrar || fpAtivo; });
-            continue;
-        }
-        const std::uint64_t geracao = fpGeracao;
-        const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(fpIntervalo);
-        const bool interrompido =
-            fpSinal.wait_until(trava, prazo, [&] { return fpEncerrar || fpGeracao != geracao || fpForcar; });
-        if (interrompido && !fpForcar)
-            continue;
-        fpForcar = false;
-        if (fpEncerrar || !fpAtivo || fpGeracao != geracao)
-            continue;
-        // Fires once per start; a new start (or stop) makes a new generation.
-        ++fpGeracao;
-        const std::uint64_t disparo = fpGeracao;
-        trava.unlock();
-        fpAoDisparar();
-        trava.lock();
-        if (fpGeracao == disparo)
-            fpSinal.wait(trava, [&] { return fpEncerrar || fpGeracao != disparo; });
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // TOvraTEFPGWebAPI
 
 struct TOvraTEFPGWebAPI::Funcoes {
@@ -235,18 +153,15 @@ struct TOvraTEFPGWebAPI::Funcoes {
     void* PW_iWaitConfirmation = nullptr;
 };
 
-// One hand-off of the idle call to the main thread; shared by the timer's thread, the task queued
-// in the application and the engine, any of which may be the last to let go of it.
-struct TOvraTEFPGWebAPI::Entrega {
-    std::mutex mutex;
-    std::condition_variable sinal;
-    bool feita = false;
-    bool cancelada = false;
-};
-
 TOvraTEFPGWebAPI::TOvraTEFPGWebAPI()
     : fpFuncoes(std::make_unique<Funcoes>()), fpRegistros(std::make_unique<PW_GetData[]>(NumRegistros)),
-      fpTimerIdle(std::make_unique<TOvraTEFPGWebAPITimer>([this] { TimerDisparou(); })) {}
+      fpTimerIdle(std::make_unique<platform::IdleTimer>([this] {
+          try {
+              ExecutarIdle();
+          } catch (...) {
+              // The idle call has no one to report to; the next scheduling tries again.
+          }
+      })) {}
 
 TOvraTEFPGWebAPI::~TOvraTEFPGWebAPI() {
     OnGravarLog = nullptr;
@@ -255,22 +170,9 @@ TOvraTEFPGWebAPI::~TOvraTEFPGWebAPI() {
     } catch (...) {
         // Nothing to tell anyone at this point; the library is unloaded below regardless.
     }
-    {
-        std::lock_guard trava(fpMutexEntrega);
-        fpEncerrando = true;
-        if (fpEntrega) {
-            std::lock_guard t(fpEntrega->mutex);
-            fpEntrega->cancelada = true;
-            fpEntrega->sinal.notify_all();
-        }
-    }
+    // A hand-off to the main thread still waiting is cancelled.
     fpTimerIdle.reset();
     Descarregar();
-}
-
-void TOvraTEFPGWebAPI::SetDespacho(TOvraTEFPGWebAPIDespacho* despacho) {
-    std::lock_guard trava(fpMutexEntrega);
-    fpDespacho = despacho;
 }
 
 void TOvraTEFPGWebAPI::GravarLog(const std::string& AString, bool Traduz) {
@@ -1684,35 +1586,4 @@ void TOvraTEFPGWebAPI::ExecutarIdle() {
     GravarLog("PW_iIdleProc");
     const std::int16_t ret = fpFuncoes->PW_iIdleProc();
     GravarLog("  " + PWRETParaString(ret));
-}
-
-void TOvraTEFPGWebAPI::TimerDisparou() {
-    auto entrega = std::make_shared<Entrega>();
-    TOvraTEFPGWebAPIDespacho* despacho;
-    {
-        std::lock_guard trava(fpMutexEntrega);
-        if (fpEncerrando || fpDespacho == nullptr)
-            return;
-        despacho = fpDespacho;
-        fpEntrega = entrega;
-    }
-    despacho->Despachar([this, entrega] {
-        std::lock_guard trava(entrega->mutex);
-        if (!entrega->cancelada) {
-            try {
-                ExecutarIdle();
-            } catch (...) {
-                // The idle call has no one to report to; the next scheduling tries again.
-            }
-        }
-        entrega->feita = true;
-        entrega->sinal.notify_all();
-    });
-    {
-        std::unique_lock trava(entrega->mutex);
-        entrega->sinal.wait(trava, [&] { return entrega->feita || entrega->cancelada; });
-    }
-    std::lock_guard trava(fpMutexEntrega);
-    if (fpEntrega == entrega)
-        fpEntrega.reset();
 }

@@ -11,19 +11,17 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/IdleTimer.h"
 #include "tef/OvraTEFComum.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The library's calling convention: stdcall on 32-bit Windows, the platform's own elsewhere.
@@ -227,46 +225,6 @@ using TOvraTEFPGWebAPIAvaliarTransacaoPendente = std::function<void(
     std::uint32_t& Status, const std::string& pszReqNum, const std::string& pszLocRef,
     const std::string& pszExtRef, const std::string& pszVirtMerch, const std::string& pszAuthSyst)>;
 
-// How the idle timer's thread reaches the program's main thread: the application posts the task to
-// its event loop, a test runs it where it likes. Despachar must return at once; the task is run
-// later, once, on the main thread.
-class TOvraTEFPGWebAPIDespacho {
-public:
-    virtual ~TOvraTEFPGWebAPIDespacho() = default;
-    virtual void Despachar(std::function<void()> tarefa) = 0;
-};
-
-// A one-shot timer on a thread of its own that only waits. The function given is called on that
-// thread when the interval has passed and the timer is still enabled; the timer then stays enabled
-// until stopped or started again, but does not fire again by itself.
-class TOvraTEFPGWebAPITimer {
-public:
-    explicit TOvraTEFPGWebAPITimer(std::function<void()> aoDisparar);
-    ~TOvraTEFPGWebAPITimer();
-    TOvraTEFPGWebAPITimer(const TOvraTEFPGWebAPITimer&) = delete;
-    TOvraTEFPGWebAPITimer& operator=(const TOvraTEFPGWebAPITimer&) = delete;
-
-    void Iniciar(std::uint32_t milissegundos);
-    void Parar();
-    bool Ativo() const;
-    std::uint32_t Intervalo() const;
-    // Ends the current wait as if the interval had passed (for whoever cannot wait for it).
-    void Disparar();
-
-private:
-    void Executar();
-
-    std::function<void()> fpAoDisparar;
-    mutable std::mutex fpMutex;
-    std::condition_variable fpSinal;
-    bool fpAtivo = false;
-    bool fpEncerrar = false;
-    bool fpForcar = false;
-    std::uint32_t fpIntervalo = 300000;
-    std::uint64_t fpGeracao = 0;
-    std::thread fpThread;
-};
-
 // Versions compare field by field from the left ("." between fields): digits as numbers of up to
 // nine digits (an empty field is 0), anything else as text. <0, 0, >0.
 int OvraCompararVersoes(const std::string& a, const std::string& b);
@@ -348,8 +306,8 @@ public:
     void SetRelogio(platform::Clock* relogio) { fpRelogio = relogio; }
     // The idle timer's way to the main thread; without one the timer's call waits for the engine's
     // next transaction instead. The caller keeps it, and it must outlive the engine.
-    void SetDespacho(TOvraTEFPGWebAPIDespacho* despacho);
-    TOvraTEFPGWebAPITimer& TimerIdle() { return *fpTimerIdle; }
+    void SetDespacho(platform::MainThreadHandOff* despacho) { fpTimerIdle->SetHandOff(despacho); }
+    platform::IdleTimer& TimerIdle() { return *fpTimerIdle; }
     platform::TDateTime ProximoIdle() const { return fpProximoIdle; }
 
     // Plain settings.
@@ -399,7 +357,6 @@ protected:
 
 private:
     struct Funcoes;
-    struct Entrega;
 
     // The parts of the capture step; each answers with a PWRET code, the field dialog with success.
     std::int16_t ServirRegistro(std::uint16_t indice, const PW_GetData& registro);
@@ -422,8 +379,6 @@ private:
     // Schedules PW_iIdleProc at the time the library names (twelve digits, YYMMDDhhmmss).
     void AgendarIdle(const std::optional<std::string>& valor);
     void ExecutarIdle();
-    // Runs on the timer's thread.
-    void TimerDisparou();
     std::string TextoDosDados(std::uint16_t iINFO) const;
 
     platform::DynamicLibrary fpBiblioteca;
@@ -448,11 +403,6 @@ private:
     std::map<std::uint16_t, TOvraTEFPGWebAPISigilo> fpCodigosOcultos;
     platform::TDateTime fpProximoIdle;
     platform::Clock* fpRelogio = nullptr;
-
-    std::mutex fpMutexEntrega;
-    TOvraTEFPGWebAPIDespacho* fpDespacho = nullptr;
-    std::shared_ptr<Entrega> fpEntrega;
-    bool fpEncerrando = false;
     // Last: its thread stops before anything it reaches is gone.
-    std::unique_ptr<TOvraTEFPGWebAPITimer> fpTimerIdle;
+    std::unique_ptr<platform::IdleTimer> fpTimerIdle;
 };
