@@ -183,18 +183,30 @@ void TOvraTEFPGWebAPI::GravarLog(const std::string& AString, bool Traduz) {
 }
 
 void TOvraTEFPGWebAPI::DoException(const std::string& mensagem) {
-    if (platform::Trim(mensagem).empty())
-        return;
-    GravarLog("EOvraTEFPayGoWeb: " + mensagem);
-    throw EOvraTEFPayGoWeb(mensagem);
+    if (!platform::Trim(mensagem).empty())
+        Falhar(mensagem);
 }
 
-void TOvraTEFPGWebAPI::ErroDaBiblioteca(std::int16_t ret) {
+const char* TOvraTEFPGWebAPI::MensagemDoRetorno(std::span<const TOvraTEFPGWebAPIErro> erros,
+                                                std::int16_t ret) {
+    for (const TOvraTEFPGWebAPIErro& erro : erros)
+        if (erro.Retorno == ret)
+            return erro.Mensagem;
+    return nullptr;
+}
+
+void TOvraTEFPGWebAPI::ErroDaBiblioteca(std::int16_t ret, std::span<const TOvraTEFPGWebAPIErro> erros) {
+    if (const char* nossa = MensagemDoRetorno(erros, ret))
+        Falhar(nossa);
     std::string mensagem = platform::Trim(ObterInfo(PWINFO_RESULTMSG));
     if (mensagem.empty())
         mensagem = PWRETParaString(ret);
-    DoException(mensagem);
-    throw EOvraTEFPayGoWeb(mensagem); // not reached: the message is never blank
+    Falhar(mensagem);
+}
+
+void TOvraTEFPGWebAPI::VerificarRetorno(std::int16_t ret, std::span<const TOvraTEFPGWebAPIErro> erros) {
+    if (ret != PWRET_OK)
+        ErroDaBiblioteca(ret, erros);
 }
 
 void TOvraTEFPGWebAPI::ExibirMensagem(std::string mensagem, TOvraTEFPGWebAPITerminalMensagem terminal,
@@ -252,7 +264,7 @@ void TOvraTEFPGWebAPI::SetPathLib(const std::string& valor) {
     if (valor == fpPathLib)
         return;
     if (fpInicializada)
-        DoException("Biblioteca PGWebLib já foi inicializada");
+        Falhar(COvraPGWebMsgJaInicializada);
     if (valor.empty()) {
         fpPathLib.clear();
         return;
@@ -267,7 +279,7 @@ void TOvraTEFPGWebAPI::SetDiretorioTrabalho(const std::string& valor) {
     if (valor == fpDiretorioTrabalho)
         return;
     if (fpInicializada)
-        DoException("Biblioteca PGWebLib já foi inicializada");
+        Falhar(COvraPGWebMsgJaInicializada);
     fpDiretorioTrabalho = valor;
 }
 
@@ -290,7 +302,7 @@ void TOvraTEFPGWebAPI::SetNomeEstabelecimento(const std::string& valor) {
 void TOvraTEFPGWebAPI::SetCNPJEstabelecimento(const std::string& valor) {
     const std::string digitos = OvraSoDigitos(valor);
     if (!digitos.empty() && !OvraValidarCNPJ(digitos))
-        DoException("SetCNPJEstabelecimento: CNPJ inválido");
+        Falhar(COvraPGWebMsgCNPJInvalido);
     fpCNPJEstabelecimento = digitos;
 }
 
@@ -415,7 +427,7 @@ void TOvraTEFPGWebAPI::Carregar() {
         if (entrada.obrigatoria) {
             // A library without all it needs is not kept half loaded.
             fpBiblioteca.Free();
-            DoException(std::string("Erro ao carregar a função: ") + entrada.nome + " de: " + arquivo);
+            Falhar(std::string("Erro ao carregar a função: ") + entrada.nome + " de: " + arquivo);
         }
         GravarLog(std::string("     Função não requerida: ") + entrada.nome +
                   " não encontrada em: " + arquivo);
@@ -430,7 +442,7 @@ void TOvraTEFPGWebAPI::Descarregar() {
 
 const TOvraTEFPGWebAPI::Funcoes& TOvraTEFPGWebAPI::Biblioteca() {
     if (!fpBiblioteca.Loaded())
-        DoException("Biblioteca PGWebLib não foi inicializada");
+        Falhar(COvraPGWebMsgNaoInicializada);
     return *fpFuncoes;
 }
 
@@ -442,14 +454,13 @@ void TOvraTEFPGWebAPI::Inicializar() {
         return;
     GravarLog("TOvraTEFPGWebAPI.Inicializar");
 
-    if (!OnObtemCampo)
-        DoException("Evento OnObtemCampo não atribuido");
-    if (!OnExibeMenu)
-        DoException("Evento OnExibeMenu não atribuido");
-    if (!OnExibeMensagem)
-        DoException("Evento OnExibeMensagem não atribuido");
-    if (!OnAguardaPinPad)
-        DoException("Evento OnAguardaPinPad não atribuido");
+    const std::pair<bool, const char*> eventos[] = {{bool(OnObtemCampo), "OnObtemCampo"},
+                                                    {bool(OnExibeMenu), "OnExibeMenu"},
+                                                    {bool(OnExibeMensagem), "OnExibeMensagem"},
+                                                    {bool(OnAguardaPinPad), "OnAguardaPinPad"}};
+    for (const auto& [atribuido, nome] : eventos)
+        if (!atribuido)
+            Falhar(std::string("Evento ") + nome + " não atribuido");
 
     if (!OnExibeQRCode && ExibicaoQRCode == qreExibirNoCheckOut)
         ExibicaoQRCode = qreExibirNoPinPad;
@@ -469,12 +480,13 @@ void TOvraTEFPGWebAPI::Inicializar() {
     Carregar();
     GravarLog(GetPGWebLibAtualiza() ? "Atualização disponível para PGWebLib" : "PGWebLib sem atualização");
 
-    GravarLog("PW_iInit( " + fpDiretorioTrabalho + " )");
-    const std::int16_t ret = fpFuncoes->PW_iInit(platform::Utf8ToAnsi(fpDiretorioTrabalho).c_str());
-    GravarLog("  " + PWRETParaString(ret));
+    const std::int16_t ret = Chamar("PW_iInit( " + fpDiretorioTrabalho + " )", [&] {
+        return fpFuncoes->PW_iInit(platform::Utf8ToAnsi(fpDiretorioTrabalho).c_str());
+    });
+    // A library already started answers PWRET_INVCALL: it is started.
     if (ret != PWRET_OK && ret != PWRET_INVCALL) {
         if (ret == PWRET_WRITERR)
-            DoException("Falha de gravação no diretório " + fpDiretorioTrabalho);
+            Falhar("Falha de gravação no diretório " + fpDiretorioTrabalho);
         ErroDaBiblioteca(ret);
     }
     fpInicializada = true;
@@ -492,7 +504,7 @@ void TOvraTEFPGWebAPI::Inicializar() {
                                      ", inferior a " + COvraPGWebLibVersaoMinima;
         // Left started, a second attempt would find it "already initialised" and go on with it.
         DesInicializar();
-        DoException(mensagem);
+        Falhar(mensagem);
     }
 }
 
@@ -503,11 +515,8 @@ void TOvraTEFPGWebAPI::DesInicializar() {
     fpTimerIdle->Parar();
     fpIdlePendente = false;
     fpEmTransacao = false;
-    if (fpFuncoes->PW_End) {
-        GravarLog("PW_End");
-        const std::int16_t ret = fpFuncoes->PW_End();
-        GravarLog("  " + PWRETParaString(ret));
-    }
+    if (fpFuncoes->PW_End)
+        Chamar("PW_End", fpFuncoes->PW_End);
     Descarregar();
     SetPGWebLibPermiteAtualiza(AtualizaPGWebLibAutomaticamente);
     fpInicializada = false;
@@ -547,18 +556,13 @@ void TOvraTEFPGWebAPI::SetEmTransacao(bool valor) {
 void TOvraTEFPGWebAPI::IniciarTransacao(std::uint8_t iOPER,
                                         const TOvraTEFParametros* ParametrosAdicionaisTransacao) {
     if (fpEmTransacao)
-        DoException("Já foi iniciada uma Transação");
+        Falhar(COvraPGWebMsgTransacaoIniciada);
     const Funcoes& f = Biblioteca();
-    GravarLog("PW_iNewTransac( " + PWOPERParaString(iOPER) + " )");
-    const std::int16_t ret = f.PW_iNewTransac(iOPER);
-    GravarLog("  " + PWRETParaString(ret));
-    if (ret != PWRET_OK) {
-        if (ret == PWRET_NOTINST)
-            DoException("É necessário efetuar uma transação de Instalação");
-        if (ret == PWRET_DLLNOTINIT)
-            DoException("Biblioteca PGWebLib não foi inicializada");
-        ErroDaBiblioteca(ret);
-    }
+    static constexpr TOvraTEFPGWebAPIErro Erros[] = {{PWRET_NOTINST, COvraPGWebMsgInstalacao},
+                                                     {PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada}};
+    VerificarRetorno(
+        Chamar("PW_iNewTransac( " + PWOPERParaString(iOPER) + " )", [&] { return f.PW_iNewTransac(iOPER); }),
+        Erros);
     SetEmTransacao(true);
 
     try {
@@ -640,28 +644,15 @@ void TOvraTEFPGWebAPI::AdicionarParametro(std::uint16_t iINFO, const std::string
         guardado = std::max(guardado, Sigilo);
     }
     const std::string valorLog = ValorParaLog(iINFO, AValor);
-    GravarLog("PW_iAddParam( " + PWINFOParaString(iINFO) + ", " + valorLog + " )");
-    const std::int16_t ret = f.PW_iAddParam(iINFO, platform::Utf8ToAnsi(AValor).c_str());
-    GravarLog("  " + PWRETParaString(ret));
-    if (ret == PWRET_OK)
-        return;
-    switch (ret) {
-    case PWRET_INVPARAM:
-        DoException("Valor " + valorLog + " Inválido para parâmetro " + PWINFOParaString(iINFO));
-        break;
-    case PWRET_NOTINST:
-        DoException("É necessário efetuar uma transação de Instalação");
-        break;
-    case PWRET_TRNNOTINIT:
-        DoException("Não foi iniciada uma Transação");
-        break;
-    case PWRET_DLLNOTINIT:
-        DoException("Biblioteca PGWebLib não foi inicializada");
-        break;
-    default:
-        break;
-    }
-    ErroDaBiblioteca(ret);
+    const std::int16_t ret = Chamar("PW_iAddParam( " + PWINFOParaString(iINFO) + ", " + valorLog + " )", [&] {
+        return f.PW_iAddParam(iINFO, platform::Utf8ToAnsi(AValor).c_str());
+    });
+    if (ret == PWRET_INVPARAM)
+        Falhar("Valor " + valorLog + " Inválido para parâmetro " + PWINFOParaString(iINFO));
+    static constexpr TOvraTEFPGWebAPIErro Erros[] = {{PWRET_NOTINST, COvraPGWebMsgInstalacao},
+                                                     {PWRET_TRNNOTINIT, COvraPGWebMsgTransacaoNaoIniciada},
+                                                     {PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada}};
+    VerificarRetorno(ret, Erros);
 }
 
 bool TOvraTEFPGWebAPI::ExecutarTransacao() {
@@ -702,28 +693,15 @@ bool TOvraTEFPGWebAPI::ExecutarTransacao() {
             ExibirQRCode("");
         }
 
-        switch (ret) {
-        case PWRET_OK:
-            break;
-        case PWRET_NOMANDATORY:
-            erro = "Parâmetros obrigatórios não informados";
-            break;
-        case PWRET_DLLNOTINIT:
-            erro = "Biblioteca PGWebLib não foi inicializada";
-            break;
-        case PWRET_NOTINST:
-            erro = "É necessário efetuar uma transação de Instalação";
-            break;
-        case PWRET_CANCEL:
-            erro = ObterInfo(PWINFO_CNCDSPMSG);
-            break;
-        case PWRET_TRNNOTINIT:
-            erro = "Não foi iniciada uma Transação";
-            break;
-        default:
-            erro = ObterInfo(PWINFO_RESULTMSG);
-            break;
-        }
+        static constexpr TOvraTEFPGWebAPIErro Erros[] = {
+            {PWRET_NOMANDATORY, COvraPGWebMsgSemObrigatorios},
+            {PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada},
+            {PWRET_NOTINST, COvraPGWebMsgInstalacao},
+            {PWRET_TRNNOTINIT, COvraPGWebMsgTransacaoNaoIniciada}};
+        if (const char* nossa = MensagemDoRetorno(Erros, ret))
+            erro = nossa;
+        else if (ret != PWRET_OK)
+            erro = ObterInfo(ret == PWRET_CANCEL ? PWINFO_CNCDSPMSG : PWINFO_RESULTMSG);
     } catch (const std::exception& e) {
         erro = e.what();
     }
@@ -743,9 +721,8 @@ bool TOvraTEFPGWebAPI::ExecutarTransacao() {
             const std::string mensagemPinPad = ObterInfo(PWINFO_CNCPPMSG);
             if (mensagemPinPad.empty())
                 return;
-            GravarLog("xPW_iPPDisplay( " + mensagemPinPad + " )");
-            const std::int16_t r = Biblioteca().PW_iPPDisplay(platform::Utf8ToAnsi(mensagemPinPad).c_str());
-            GravarLog("  " + PWRETParaString(r));
+            Chamar("xPW_iPPDisplay( " + mensagemPinPad + " )",
+                   [&] { return Biblioteca().PW_iPPDisplay(platform::Utf8ToAnsi(mensagemPinPad).c_str()); });
         });
         semFalhar([&] { EstornarTransacaoEmAndamento(); });
         if (ret == PWRET_OK)
@@ -795,6 +772,18 @@ std::string OuPadrao(const std::string& mensagem, const char* padrao) {
 bool DataValida(int ano, int mes, int dia) {
     return platform::EncodeDate(ano, mes, dia).has_value();
 }
+
+// The capture types that are a PIN-pad operation and nothing more.
+constexpr std::pair<std::uint8_t, TOvraTEFPGWebAPIOperacaoPinPad> OperacoesDeCaptura[] = {
+    {PWDAT_PPENTRY, ppGetData},
+    {PWDAT_PPENCPIN, ppGetPIN},
+    {PWDAT_CARDOFF, ppGoOnChip},
+    {PWDAT_CARDONL, ppFinishChip},
+    {PWDAT_PPCONF, ppConfirmData},
+    {PWDAT_PPGENCMD, ppGenericCMD},
+    {PWDAT_PPDATAPOSCNF, ppDataConfirmation},
+    {PWDAT_TSTKEY, ppTestKey},
+};
 
 } // namespace
 
@@ -903,6 +892,9 @@ std::int16_t TOvraTEFPGWebAPI::ObterDados(std::span<PW_GetData> registros) {
 }
 
 std::int16_t TOvraTEFPGWebAPI::ServirRegistro(std::uint16_t indice, const PW_GetData& registro) {
+    for (const auto& [tipo, operacao] : OperacoesDeCaptura)
+        if (registro.bTipoDeDado == tipo)
+            return OperacaoPinPad(indice, operacao);
     switch (registro.bTipoDeDado) {
     case 0:
         return PWRET_OK;
@@ -920,16 +912,6 @@ std::int16_t TOvraTEFPGWebAPI::ServirRegistro(std::uint16_t indice, const PW_Get
     }
     case PWDAT_CARDINF:
         return CapturarCartao(indice, registro);
-    case PWDAT_PPENTRY:
-        return OperacaoPinPad(indice, ppGetData);
-    case PWDAT_PPENCPIN:
-        return OperacaoPinPad(indice, ppGetPIN);
-    case PWDAT_CARDOFF:
-        return OperacaoPinPad(indice, ppGoOnChip);
-    case PWDAT_CARDONL:
-        return OperacaoPinPad(indice, ppFinishChip);
-    case PWDAT_PPCONF:
-        return OperacaoPinPad(indice, ppConfirmData);
     case PWDAT_BARCODE:
         return CapturarCodigoDeBarras(registro);
     case PWDAT_PPREMCRD:
@@ -938,21 +920,14 @@ std::int16_t TOvraTEFPGWebAPI::ServirRegistro(std::uint16_t indice, const PW_Get
             fpPinPadUsado = false;
         }
         return OperacaoPinPad(indice, ppRemoveCard);
-    case PWDAT_PPGENCMD:
-        return OperacaoPinPad(indice, ppGenericCMD);
-    case PWDAT_PPDATAPOSCNF:
-        return OperacaoPinPad(indice, ppDataConfirmation);
     case PWDAT_DSPCHECKOUT:
         return ExibirCheckout(registro, false);
-    case PWDAT_TSTKEY:
-        return OperacaoPinPad(indice, ppTestKey);
     case PWDAT_DSPQRCODE:
         return ExibirCheckout(registro, true);
     default:
         break;
     }
-    DoException("Não sei tratar Tipo de Dado: " + std::to_string(registro.bTipoDeDado));
-    return PWRET_CANCEL; // not reached
+    Falhar("Não sei tratar Tipo de Dado: " + std::to_string(registro.bTipoDeDado));
 }
 
 bool TOvraTEFPGWebAPI::PreencherDaConfiguracao(const PW_GetData& registro) {
@@ -960,14 +935,16 @@ bool TOvraTEFPGWebAPI::PreencherDaConfiguracao(const PW_GetData& registro) {
         registro.bTipoDeDado != PWDAT_USERAUTH)
         return false;
     const std::uint16_t info = registro.wIdentificador;
+    auto invalido = [&](const std::string& valor) {
+        Falhar("ParametrosAdicionais: Valor " + valor + " é inválido para " + PWINFOParaString(info));
+    };
     const std::string nome = std::to_string(info);
     std::string valor;
     const int i = fpParametrosAdicionais.IndexOfName(nome);
     if (i >= 0) {
         const std::string& linha = fpParametrosAdicionais[i];
         if (linha.find('=') == std::string::npos)
-            DoException("ParametrosAdicionais: Valor " + linha + " é inválido para " +
-                        PWINFOParaString(info));
+            invalido(linha);
         valor = fpParametrosAdicionais.ValueFromIndex(i);
     } else {
         switch (info) {
@@ -1006,8 +983,7 @@ bool TOvraTEFPGWebAPI::PreencherDaConfiguracao(const PW_GetData& registro) {
         for (std::size_t k = 0; k < registro.bNumOpcoesMenu && k < 40 && !achou; ++k)
             achou = OvraPWTexto(registro.vszValorMenu[k]) == valor;
         if (!achou)
-            DoException("ParametrosAdicionais: Valor " + ValorParaLog(info, valor, sigilo) +
-                        " é inválido para " + PWINFOParaString(info));
+            invalido(ValorParaLog(info, valor, sigilo));
     }
     AdicionarParametro(info, valor, sigilo);
     return true;
@@ -1125,72 +1101,51 @@ std::int16_t TOvraTEFPGWebAPI::CapturarCodigoDeBarras(const PW_GetData& registro
 }
 
 std::int16_t TOvraTEFPGWebAPI::OperacaoPinPad(std::uint16_t indice, TOvraTEFPGWebAPIOperacaoPinPad operacao) {
+    // The entry that starts each operation on the record at `indice`.
+    struct Entrada {
+        TOvraTEFPGWebAPIOperacaoPinPad operacao;
+        const char* nome;
+        TPW_iPPIndice Funcoes::*funcao;
+    };
+    static constexpr Entrada Entradas[] = {
+        {ppGetCard, "PW_iPPGetCard", &Funcoes::PW_iPPGetCard},
+        {ppGetPIN, "PW_iPPGetPIN", &Funcoes::PW_iPPGetPIN},
+        {ppGetData, "PW_iPPGetData", &Funcoes::PW_iPPGetData},
+        {ppGoOnChip, "PW_iPPGoOnChip", &Funcoes::PW_iPPGoOnChip},
+        {ppFinishChip, "PW_iPPFinishChip", &Funcoes::PW_iPPFinishChip},
+        {ppConfirmData, "PW_iPPConfirmData", &Funcoes::PW_iPPConfirmData},
+        {ppGenericCMD, "PW_iPPGenericCMD", &Funcoes::PW_iPPGenericCMD},
+        {ppDataConfirmation, "PW_iPPDataConfirmation", &Funcoes::PW_iPPDataConfirmation},
+        {ppTestKey, "PW_iPPTestKey", &Funcoes::PW_iPPTestKey},
+    };
     const Funcoes& f = Biblioteca();
     fpPinPadUsado = true;
     std::int16_t ret = PWRET_CANCEL;
-    const std::string argumento = "( " + std::to_string(indice) + " )";
-    bool disponivel = true;
-    auto iniciar = [&](const char* nome, TPW_iPPIndice funcao) {
-        GravarLog(std::string(nome) + argumento);
-        disponivel = funcao != nullptr;
-        if (disponivel)
-            ret = funcao(indice);
-        else
-            GravarLog(std::string("  Função não encontrada: ") + nome);
-    };
-    switch (operacao) {
-    case ppGetCard:
-        iniciar("PW_iPPGetCard", f.PW_iPPGetCard);
-        break;
-    case ppGetPIN:
-        iniciar("PW_iPPGetPIN", f.PW_iPPGetPIN);
-        break;
-    case ppGetData:
-        iniciar("PW_iPPGetData", f.PW_iPPGetData);
-        break;
-    case ppGoOnChip:
-        iniciar("PW_iPPGoOnChip", f.PW_iPPGoOnChip);
-        break;
-    case ppFinishChip:
-        iniciar("PW_iPPFinishChip", f.PW_iPPFinishChip);
-        break;
-    case ppConfirmData:
-        iniciar("PW_iPPConfirmData", f.PW_iPPConfirmData);
-        break;
-    case ppGenericCMD:
-        iniciar("PW_iPPGenericCMD", f.PW_iPPGenericCMD);
-        break;
-    case ppDataConfirmation:
-        iniciar("PW_iPPDataConfirmation", f.PW_iPPDataConfirmation);
-        break;
-    case ppTestKey:
-        iniciar("PW_iPPTestKey", f.PW_iPPTestKey);
-        break;
-    case ppRemoveCard:
-        GravarLog("PW_iPPRemoveCard");
-        ret = f.PW_iPPRemoveCard();
-        break;
-    default:
-        break;
+    if (operacao == ppRemoveCard) {
+        ret = Chamar("PW_iPPRemoveCard", f.PW_iPPRemoveCard);
+    } else {
+        const auto entrada = std::ranges::find(Entradas, operacao, &Entrada::operacao);
+        const bool conhecida = entrada != std::ranges::end(Entradas);
+        const std::string nome = conhecida ? entrada->nome : OperacaoPinPadParaString(operacao);
+        const TPW_iPPIndice funcao = conhecida ? f.*(entrada->funcao) : nullptr;
+        const std::string chamada = nome + "( " + std::to_string(indice) + " )";
+        // An older library without the entry: the capture cannot be done, and no message of the
+        // library is about it.
+        if (funcao == nullptr) {
+            GravarLog(chamada);
+            GravarLog("  Função não encontrada: " + nome);
+            return ret;
+        }
+        ret = Chamar(chamada, [&] { return funcao(indice); });
     }
-    // An older library without the entry: the capture cannot be done, and no message of the library
-    // is about it.
-    if (!disponivel)
-        return ret;
-    GravarLog("  " + PWRETParaString(ret));
-    switch (ret) {
-    case PWRET_OK:
+    if (ret == PWRET_OK)
         return LacoDeEventosPinPad(operacao);
-    case PWRET_INVPARAM:
-        DoException("O valor de uiIndex informado não corresponde a uma captura de dados deste tipo.");
-        break;
-    case PWRET_DLLNOTINIT:
-        DoException("Biblioteca PGWebLib não foi inicializada");
-        break;
-    default:
-        DoException(platform::Trim(ObterInfo(PWINFO_RESULTMSG)));
-        break;
-    }
+    static constexpr TOvraTEFPGWebAPIErro Erros[] = {{PWRET_INVPARAM, COvraPGWebMsgIndiceInvalido},
+                                                     {PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada}};
+    if (const char* nossa = MensagemDoRetorno(Erros, ret))
+        Falhar(nossa);
+    // Without a word from the library the failed result itself ends the capture step.
+    DoException(platform::Trim(ObterInfo(PWINFO_RESULTMSG)));
     return ret;
 }
 
@@ -1199,10 +1154,9 @@ std::int16_t TOvraTEFPGWebAPI::LacoDeEventosPinPad(TOvraTEFPGWebAPIOperacaoPinPa
     std::vector<char> buffer(TamanhoDisplay + 1, '\0');
     bool cancelar = false;
     while (!cancelar) {
-        GravarLog("PW_iPPEventLoop");
         std::fill(buffer.begin(), buffer.end(), '\0');
-        const std::int16_t ret = f.PW_iPPEventLoop(buffer.data(), TamanhoDisplay);
-        GravarLog("  " + PWRETParaString(ret));
+        const std::int16_t ret =
+            Chamar("PW_iPPEventLoop", [&] { return f.PW_iPPEventLoop(buffer.data(), TamanhoDisplay); });
         switch (ret) {
         case PWRET_OK:
         case PWRET_CANCEL:
@@ -1215,17 +1169,12 @@ std::int16_t TOvraTEFPGWebAPI::LacoDeEventosPinPad(TOvraTEFPGWebAPIOperacaoPinPa
         case PWRET_NOTHING:
             Relogio().Dormir(EsperaPoll);
             break;
-        case PWRET_INVCALL:
-            DoException("Não há captura de dados no PIN-pad em curso.");
-            break;
-        case PWRET_DLLNOTINIT:
-            DoException("Biblioteca PGWebLib não foi inicializada");
-            break;
-        case PWRET_PPCOMERR:
-            DoException("Falha na comunicação com o PIN-pad.");
-            break;
-        default:
-            ErroDaBiblioteca(ret);
+        default: {
+            static constexpr TOvraTEFPGWebAPIErro Erros[] = {{PWRET_INVCALL, COvraPGWebMsgSemCapturaPinPad},
+                                                             {PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada},
+                                                             {PWRET_PPCOMERR, COvraPGWebMsgFalhaPinPad}};
+            ErroDaBiblioteca(ret, Erros);
+        }
         }
         AguardarPinPad(operacao, cancelar);
     }
@@ -1325,60 +1274,38 @@ std::string TOvraTEFPGWebAPI::ObterInfo(std::uint16_t iINFO) {
     const std::int16_t ret = fpFuncoes->PW_iGetResult(iINFO, buffer.data(), TamanhoResultado);
     const std::string valor = ret == PWRET_OK ? DoBuffer(buffer.data(), TamanhoResultado) : std::string();
     GravarLog("  " + PWRETParaString(ret) + ", " + ValorParaLog(iINFO, platform::ToLogText(valor)));
-    switch (ret) {
-    case PWRET_OK:
+    if (ret == PWRET_OK)
         return platform::AnsiToUtf8(valor);
-    case PWRET_NODATA:
+    if (ret == PWRET_NODATA)
         return {};
-    case PWRET_NOTINST:
-        DoException("É necessário efetuar uma transação de Instalação");
-        break;
-    case PWRET_BUFOVFLW:
-        DoException("O valor da informação solicitada não cabe no Buffer alocado");
-        break;
-    case PWRET_TRNNOTINIT:
-        DoException("Não foi iniciada uma Transação");
-        break;
-    case PWRET_DLLNOTINIT:
-        DoException("Biblioteca PGWebLib não foi inicializada");
-        break;
-    default:
-        DoException(PWRETParaString(ret));
-        break;
-    }
-    return {};
+    static constexpr TOvraTEFPGWebAPIErro Erros[] = {{PWRET_NOTINST, COvraPGWebMsgInstalacao},
+                                                     {PWRET_BUFOVFLW, COvraPGWebMsgBufferPequeno},
+                                                     {PWRET_TRNNOTINIT, COvraPGWebMsgTransacaoNaoIniciada},
+                                                     {PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada}};
+    // Not the library's message: asking for it is what failed.
+    const char* nossa = MensagemDoRetorno(Erros, ret);
+    Falhar(nossa ? std::string(nossa) : PWRETParaString(ret));
 }
 
 void TOvraTEFPGWebAPI::FinalizarTransacao(std::uint32_t Status, const std::string& pszReqNum,
                                           const std::string& pszLocRef, const std::string& pszExtRef,
                                           const std::string& pszVirtMerch, const std::string& pszAuthSyst) {
     const Funcoes& f = Biblioteca();
-    GravarLog("PW_iConfirmation( " + PWCNFParaString(Status) + ", " + pszReqNum + ", " + pszLocRef + ", " +
-              pszExtRef + ", " + pszVirtMerch + ", " + pszAuthSyst + " ) ");
-    const std::int16_t ret = f.PW_iConfirmation(
-        Status, platform::Utf8ToAnsi(pszReqNum).c_str(), platform::Utf8ToAnsi(pszLocRef).c_str(),
-        platform::Utf8ToAnsi(pszExtRef).c_str(), platform::Utf8ToAnsi(pszVirtMerch).c_str(),
-        platform::Utf8ToAnsi(pszAuthSyst).c_str());
-    GravarLog("  " + PWRETParaString(ret));
-    switch (ret) {
-    case PWRET_OK:
-        return;
-    case PWRET_NOTINST:
-        DoException("É necessário efetuar uma transação de Instalação");
-        break;
-    case PWRET_DLLNOTINIT:
-        DoException("Biblioteca PGWebLib não foi inicializada");
-        break;
-    case PWRET_INVALIDTRN: {
-        const std::string mensagem =
-            "A transação informada para confirmação não existe ou já foi confirmada anteriormente";
-        GravarLog("EOvraTEFPayGoWeb: " + mensagem);
-        throw EOvraTEFPayGoWebTransacaoInvalida(mensagem);
-    }
-    default:
-        break;
-    }
-    ErroDaBiblioteca(ret);
+    const std::int16_t ret =
+        Chamar("PW_iConfirmation( " + PWCNFParaString(Status) + ", " + pszReqNum + ", " + pszLocRef + ", " +
+                   pszExtRef + ", " + pszVirtMerch + ", " + pszAuthSyst + " ) ",
+               [&] {
+                   return f.PW_iConfirmation(
+                       Status, platform::Utf8ToAnsi(pszReqNum).c_str(),
+                       platform::Utf8ToAnsi(pszLocRef).c_str(), platform::Utf8ToAnsi(pszExtRef).c_str(),
+                       platform::Utf8ToAnsi(pszVirtMerch).c_str(), platform::Utf8ToAnsi(pszAuthSyst).c_str());
+               });
+    // The caller tells this one from every other failure: the transaction is settled already.
+    if (ret == PWRET_INVALIDTRN)
+        Falhar<EOvraTEFPayGoWebTransacaoInvalida>(COvraPGWebMsgTransacaoInvalida);
+    static constexpr TOvraTEFPGWebAPIErro Erros[] = {{PWRET_NOTINST, COvraPGWebMsgInstalacao},
+                                                     {PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada}};
+    VerificarRetorno(ret, Erros);
 }
 
 void TOvraTEFPGWebAPI::EstornarTransacaoEmAndamento() {
@@ -1420,22 +1347,10 @@ void TOvraTEFPGWebAPI::TratarTransacaoPendente() {
 
 std::int16_t TOvraTEFPGWebAPI::AbortarTransacao() {
     const Funcoes& f = Biblioteca();
-    GravarLog("PW_iPPAbort");
-    const std::int16_t ret = f.PW_iPPAbort();
-    GravarLog("  " + PWRETParaString(ret));
-    switch (ret) {
-    case PWRET_OK:
-        return PWRET_CANCEL;
-    case PWRET_DLLNOTINIT:
-        DoException("Biblioteca PGWebLib não foi inicializada");
-        break;
-    case PWRET_PPCOMERR:
-        DoException("Falha na comunicação com o PIN-pad.");
-        break;
-    default:
-        break;
-    }
-    ErroDaBiblioteca(ret);
+    static constexpr TOvraTEFPGWebAPIErro Erros[] = {{PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada},
+                                                     {PWRET_PPCOMERR, COvraPGWebMsgFalhaPinPad}};
+    VerificarRetorno(Chamar("PW_iPPAbort", f.PW_iPPAbort), Erros);
+    return PWRET_CANCEL;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1445,24 +1360,23 @@ void TOvraTEFPGWebAPI::ExibirMensagemPinPad(const std::string& MsgPinPad) {
     const Funcoes& f = Biblioteca();
     std::string texto = MsgPinPad;
     std::replace(texto.begin(), texto.end(), '|', '\r');
-    GravarLog("PW_iPPDisplay( " + texto + " )", true);
-    const std::int16_t ret = f.PW_iPPDisplay(platform::Utf8ToAnsi(texto).c_str());
-    GravarLog("  " + PWRETParaString(ret));
-    if (ret != PWRET_OK)
-        ErroDaBiblioteca(ret);
+    VerificarRetorno(Chamar(platform::ToLogText("PW_iPPDisplay( " + texto + " )"),
+                            [&] { return f.PW_iPPDisplay(platform::Utf8ToAnsi(texto).c_str()); }));
 }
 
 std::string TOvraTEFPGWebAPI::ObterDadoPinPad(std::uint16_t iMessageId, std::uint8_t MinLen,
                                               std::uint8_t MaxLen, std::uint16_t TimeOutSec) {
     const Funcoes& f = Biblioteca();
-    GravarLog("PW_iPPGetUserData( " + PWDPINParaString(iMessageId) + ", " + std::to_string(MinLen) + ", " +
-              std::to_string(MaxLen) + ", " + std::to_string(TimeOutSec) + " )");
-    f.PW_iPPAbort();
     // Room for the longest answer and its terminating NUL.
     std::vector<char> buffer(std::max<std::size_t>(50, MaxLen) + 1, '\0');
     const std::int16_t ret =
-        f.PW_iPPGetUserData(iMessageId, MinLen, MaxLen, static_cast<std::int16_t>(TimeOutSec), buffer.data());
-    GravarLog("  " + PWRETParaString(ret));
+        Chamar("PW_iPPGetUserData( " + PWDPINParaString(iMessageId) + ", " + std::to_string(MinLen) + ", " +
+                   std::to_string(MaxLen) + ", " + std::to_string(TimeOutSec) + " )",
+               [&] {
+                   f.PW_iPPAbort();
+                   return f.PW_iPPGetUserData(iMessageId, MinLen, MaxLen,
+                                              static_cast<std::int16_t>(TimeOutSec), buffer.data());
+               });
     switch (ret) {
     case PWRET_OK: {
         const std::string valor = DoBuffer(buffer.data(), buffer.size() - 1);
@@ -1477,28 +1391,20 @@ std::string TOvraTEFPGWebAPI::ObterDadoPinPad(std::uint16_t iMessageId, std::uin
     case PWRET_PPS_CANCEL2:
     case PWRET_PPS_TIMEOUT2:
         return {};
-    case PWRET_NOTINST:
-        DoException("É necessário efetuar uma transação de Instalação");
-        break;
-    case PWRET_INVCALL:
-        DoException("Não é possível capturar dados em um PIN-pad não ABECS");
-        break;
-    case PWRET_DLLNOTINIT:
-        DoException("Biblioteca PGWebLib não foi inicializada");
-        break;
-    case PWRET_PPCOMERR:
-        DoException("Falha na comunicação com o PIN-pad.");
-        break;
     default:
         break;
     }
-    ErroDaBiblioteca(ret);
+    static constexpr TOvraTEFPGWebAPIErro Erros[] = {{PWRET_NOTINST, COvraPGWebMsgInstalacao},
+                                                     {PWRET_INVCALL, COvraPGWebMsgPinPadNaoABECS},
+                                                     {PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada},
+                                                     {PWRET_PPCOMERR, COvraPGWebMsgFalhaPinPad}};
+    ErroDaBiblioteca(ret, Erros);
 }
 
 std::uint8_t TOvraTEFPGWebAPI::VerificarPresencaPinPad() {
     const Funcoes& f = Biblioteca();
     if (!f.PW_iPPCommTest)
-        DoException("Função PW_iPPCommTest não encontrada em: " + NomeBiblioteca());
+        Falhar("Função PW_iPPCommTest não encontrada em: " + NomeBiblioteca());
     // The library's idle call waits while this loop talks to the PIN-pad.
     ++fpOcupado;
     struct Saida {
@@ -1522,22 +1428,15 @@ std::uint8_t TOvraTEFPGWebAPI::VerificarPresencaPinPad() {
             f.PW_iPPCommTest(buffer.data(), static_cast<std::int16_t>(TamanhoDisplay), &presente);
         const std::string texto = DoBuffer(buffer.data(), TamanhoDisplay);
         GravarLog("  " + PWRETParaString(ret) + ", " + texto + ", " + std::to_string(presente));
-        switch (ret) {
-        case PWRET_OK:
+        if (ret == PWRET_OK)
             return presente;
-        case PWRET_NOTHING:
-            ExibirMensagem(platform::AnsiToUtf8(texto), tmOperador, -1);
-            continue;
-        case PWRET_INVPARAM:
-            DoException("O valor de uiIndex informado não corresponde a uma captura de dados deste tipo.");
-            break;
-        case PWRET_DLLNOTINIT:
-            DoException("Biblioteca PGWebLib não foi inicializada");
-            break;
-        default:
-            break;
+        if (ret != PWRET_NOTHING) {
+            static constexpr TOvraTEFPGWebAPIErro Erros[] = {
+                {PWRET_INVPARAM, COvraPGWebMsgIndiceInvalido},
+                {PWRET_DLLNOTINIT, COvraPGWebMsgNaoInicializada}};
+            ErroDaBiblioteca(ret, Erros);
         }
-        ErroDaBiblioteca(ret);
+        ExibirMensagem(platform::AnsiToUtf8(texto), tmOperador, -1);
     }
 }
 
@@ -1583,7 +1482,5 @@ void TOvraTEFPGWebAPI::ExecutarIdle() {
         return;
     }
     fpIdlePendente = false;
-    GravarLog("PW_iIdleProc");
-    const std::int16_t ret = fpFuncoes->PW_iIdleProc();
-    GravarLog("  " + PWRETParaString(ret));
+    Chamar("PW_iIdleProc", fpFuncoes->PW_iIdleProc);
 }

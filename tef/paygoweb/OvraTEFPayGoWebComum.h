@@ -41,6 +41,32 @@ inline constexpr const char* COvraPGWebLibNome = "libPGWebLib.so";
 // Oldest library version the engine works with.
 inline constexpr const char* COvraPGWebLibVersaoMinima = "0004.0000.0082.0003";
 
+// The engine's own messages, each written once.
+inline constexpr const char* COvraPGWebMsgJaInicializada = "Biblioteca PGWebLib já foi inicializada";
+inline constexpr const char* COvraPGWebMsgNaoInicializada = "Biblioteca PGWebLib não foi inicializada";
+inline constexpr const char* COvraPGWebMsgInstalacao = "É necessário efetuar uma transação de Instalação";
+inline constexpr const char* COvraPGWebMsgTransacaoIniciada = "Já foi iniciada uma Transação";
+inline constexpr const char* COvraPGWebMsgTransacaoNaoIniciada = "Não foi iniciada uma Transação";
+inline constexpr const char* COvraPGWebMsgSemObrigatorios = "Parâmetros obrigatórios não informados";
+inline constexpr const char* COvraPGWebMsgBufferPequeno =
+    "O valor da informação solicitada não cabe no Buffer alocado";
+inline constexpr const char* COvraPGWebMsgIndiceInvalido =
+    "O valor de uiIndex informado não corresponde a uma captura de dados deste tipo.";
+inline constexpr const char* COvraPGWebMsgSemCapturaPinPad = "Não há captura de dados no PIN-pad em curso.";
+inline constexpr const char* COvraPGWebMsgFalhaPinPad = "Falha na comunicação com o PIN-pad.";
+inline constexpr const char* COvraPGWebMsgPinPadNaoABECS =
+    "Não é possível capturar dados em um PIN-pad não ABECS";
+inline constexpr const char* COvraPGWebMsgTransacaoInvalida =
+    "A transação informada para confirmação não existe ou já foi confirmada anteriormente";
+inline constexpr const char* COvraPGWebMsgCNPJInvalido = "SetCNPJEstabelecimento: CNPJ inválido";
+
+// A result of the library and the message of ours that stands for it. Each call names the rows it
+// knows; a result without a row is told in the library's own words.
+struct TOvraTEFPGWebAPIErro {
+    std::int16_t Retorno;
+    const char* Mensagem;
+};
+
 // One datum the library asks for, laid out byte for byte as the library fills it.
 #pragma pack(push, 1)
 struct PW_GetData {
@@ -338,11 +364,28 @@ protected:
     // PWRET_OK asks the execution loop to call the library again, anything else ends it.
     virtual std::int16_t ObterDados(std::span<PW_GetData> registros);
 
-    // Logs "EOvraTEFPayGoWeb: " + the message and throws it; a blank message throws nothing.
+    // Logs "EOvraTEFPayGoWeb: " + the message and throws it.
+    template <class E = EOvraTEFPayGoWeb> [[noreturn]] void Falhar(const std::string& mensagem) {
+        GravarLog("EOvraTEFPayGoWeb: " + mensagem);
+        throw E(mensagem);
+    }
+    // The same, but a blank message throws nothing.
     void DoException(const std::string& mensagem);
-    // The library's result message, or the code's name when the library gives none, so that a
-    // failure is never taken for a success for want of words.
-    [[noreturn]] void ErroDaBiblioteca(std::int16_t ret);
+    // Raises the message of the row that names `ret`; without one, the library's result message, or
+    // the code's name when the library gives none, so that a failure is never taken for a success
+    // for want of words.
+    [[noreturn]] void ErroDaBiblioteca(std::int16_t ret, std::span<const TOvraTEFPGWebAPIErro> erros = {});
+    // Nothing for PWRET_OK; any other result as ErroDaBiblioteca.
+    void VerificarRetorno(std::int16_t ret, std::span<const TOvraTEFPGWebAPIErro> erros = {});
+    // The message of the row that names `ret`; null when none does.
+    static const char* MensagemDoRetorno(std::span<const TOvraTEFPGWebAPIErro> erros, std::int16_t ret);
+    // Logs the call, makes it and logs its result.
+    template <class F> std::int16_t Chamar(const std::string& chamada, F&& funcao) {
+        GravarLog(chamada);
+        const std::int16_t ret = funcao();
+        GravarLog("  " + PWRETParaString(ret));
+        return ret;
+    }
     void ExibirMensagem(std::string mensagem, TOvraTEFPGWebAPITerminalMensagem terminal, int milissegundos);
     void AguardarPinPad(TOvraTEFPGWebAPIOperacaoPinPad operacao, bool& cancelar);
     void ExibirQRCode(const std::string& dados);

@@ -265,6 +265,27 @@ TEST_F(Motor, InitFailuresCarryTheirMessages) {
     EXPECT_FALSE(api.Inicializada());
 }
 
+TEST_F(Motor, ACallsOwnMessagesComeBeforeTheLibrarysAndTheLibrarysBeforeTheCodesName) {
+    struct Caso {
+        std::string cenario;
+        std::string esperado;
+    };
+    const std::string semConexao = "info.66 = SEM CONEXAO\n";
+    const Caso casos[] = {
+        {semConexao + "[transaction]\nnewtransac = -2498\n",
+         "É necessário efetuar uma transação de Instalação"},
+        {semConexao + "[transaction]\nnewtransac = -2599\n", "SEM CONEXAO"},
+        {"[transaction]\nnewtransac = -2599\n", "PWRET_FROMHOSTPENDTRN"},
+    };
+    Iniciar();
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cenario);
+        Cenario(caso.cenario);
+        EXPECT_EQ(Erro([&] { api.IniciarTransacao(PWOPER_SALE); }), caso.esperado);
+        EXPECT_FALSE(api.EmTransacao());
+    }
+}
+
 TEST_F(Motor, SettingsAreCheckedAndFrozenOnceStarted) {
     api.SetCNPJEstabelecimento("11.222.333/0001-81");
     EXPECT_EQ(api.CNPJEstabelecimento(), "11222333000181");
