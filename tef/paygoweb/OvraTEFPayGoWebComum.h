@@ -399,7 +399,49 @@ protected:
     bool fpPinPadUsado = false;
 
 private:
-    struct Funcoes;
+    // The library's entry points; the optional ones are null when the library lacks them.
+    struct Funcoes {
+        TPW_iInit PW_iInit = nullptr;
+        TPW_iNewTransac PW_iNewTransac = nullptr;
+        TPW_iAddParam PW_iAddParam = nullptr;
+        TPW_iExecTransac PW_iExecTransac = nullptr;
+        TPW_iGetResult PW_iGetResult = nullptr;
+        TPW_iConfirmation PW_iConfirmation = nullptr;
+        TPW_iSemArgumentos PW_iIdleProc = nullptr;
+        TPW_iPPEventLoop PW_iPPEventLoop = nullptr;
+        TPW_iSemArgumentos PW_iPPAbort = nullptr;
+        TPW_iSemArgumentos PW_iPPRemoveCard = nullptr;
+        TPW_iPPIndice PW_iPPGetCard = nullptr;
+        TPW_iPPIndice PW_iPPGetPIN = nullptr;
+        TPW_iPPIndice PW_iPPGetData = nullptr;
+        TPW_iPPIndice PW_iPPGoOnChip = nullptr;
+        TPW_iPPIndice PW_iPPFinishChip = nullptr;
+        TPW_iPPIndice PW_iPPConfirmData = nullptr;
+        TPW_iPPIndice PW_iPPGenericCMD = nullptr;
+        TPW_iPPDisplay PW_iPPDisplay = nullptr;
+        TPW_iPPGetUserData PW_iPPGetUserData = nullptr;
+        void* PW_iGetOperations = nullptr;
+        void* PW_iPPWaitEvent = nullptr;
+        void* PW_iTransactionInquiry = nullptr;
+        // Optional.
+        TPW_iPPIndice PW_iPPDataConfirmation = nullptr;
+        TPW_iPPIndice PW_iPPTestKey = nullptr;
+        TPW_iPPCommTest PW_iPPCommTest = nullptr;
+        TPW_iSemArgumentos PW_End = nullptr;
+        void* PW_iGetOperationsEx = nullptr;
+        void* PW_iPPGetPINBlock = nullptr;
+        void* PW_iWaitConfirmation = nullptr;
+    };
+
+    // "True" or "False", as the log writes a flag.
+    static std::string Booleano(bool valor);
+    // A library buffer as text: up to its NUL, never past its size, even when the library filled it
+    // to the brim without one.
+    static std::string DoBuffer(const char* buffer, std::size_t tamanho);
+    // The wait before asking a library that has nothing yet again.
+    static constexpr std::uint32_t EsperaPoll = 300;
+    // The capture records the engine gives the library room for.
+    static constexpr std::size_t NumRegistros = 11;
 
     // The parts of the capture step; each answers with a PWRET code, the field dialog with success.
     std::int16_t ServirRegistro(std::uint16_t indice, const PW_GetData& registro);
