@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -41,22 +42,22 @@ private:
     std::map<std::uint16_t, TOvraPWGuarda> fCapturas;
 };
 
+// The value a table gives the key; `padrao` for a key it does not list.
+template <class K, class V, std::size_t N> V Traduzir(const std::pair<K, V> (&tabela)[N], K chave, V padrao) {
+    for (const auto& [k, v] : tabela)
+        if (k == chave)
+            return v;
+    return padrao;
+}
+
+// Any other outcome (tefstsErroDiverso) is undone.
 std::uint32_t StatusPayGo(TOvraTEFStatusTransacao status) {
-    switch (status) {
-    case tefstsSucessoAutomatico:
-        return PWCNF_CNF_AUTO;
-    case tefstsSucessoManual:
-        return PWCNF_CNF_MANU_AUT;
-    case tefstsErroImpressao:
-        return PWCNF_REV_PRN_AUT;
-    case tefstsErroDispesador:
-        return PWCNF_REV_DISP_AUT;
-    case tefstsErroEnergia:
-        return PWCNF_REV_PWR_AUT;
-    case tefstsErroDiverso:
-        break;
-    }
-    return PWCNF_REV_MANU_AUT;
+    static constexpr std::pair<TOvraTEFStatusTransacao, std::uint32_t> Status[] = {
+        {tefstsSucessoAutomatico, PWCNF_CNF_AUTO}, {tefstsSucessoManual, PWCNF_CNF_MANU_AUT},
+        {tefstsErroImpressao, PWCNF_REV_PRN_AUT},  {tefstsErroDispesador, PWCNF_REV_DISP_AUT},
+        {tefstsErroEnergia, PWCNF_REV_PWR_AUT},
+    };
+    return Traduzir(Status, status, PWCNF_REV_MANU_AUT);
 }
 
 // Whole cents of an amount: times 100, rounded to two decimals, truncated.
@@ -79,63 +80,36 @@ std::string NumeroRequisicao(TOvraTEFResp& resp) {
 }
 
 TOvraTEFAPIOperacaoAPI OperacaoAPI(TOvraTEFPGWebAPIOperacaoPinPad operacao) {
-    switch (operacao) {
-    case ppGetCard:
-    case ppGetPIN:
-    case ppGoOnChip:
-    case ppFinishChip:
-        return opapiPinPadLerCartao;
-    case ppGetData:
-    case ppConfirmData:
-    case ppGenericCMD:
-    case ppDataConfirmation:
-    case ppGetUserData:
-        return opapiPinPadDigitacao;
-    case ppRemoveCard:
-        return opapiRemoveCartao;
-    case ppLerQRCode:
-        return opapiLeituraQRCode;
-    default:
-        return opapiPinPad;
-    }
+    static constexpr std::pair<TOvraTEFPGWebAPIOperacaoPinPad, TOvraTEFAPIOperacaoAPI> Operacoes[] = {
+        {ppGetCard, opapiPinPadLerCartao},     {ppGetPIN, opapiPinPadLerCartao},
+        {ppGoOnChip, opapiPinPadLerCartao},    {ppFinishChip, opapiPinPadLerCartao},
+        {ppGetData, opapiPinPadDigitacao},     {ppConfirmData, opapiPinPadDigitacao},
+        {ppGenericCMD, opapiPinPadDigitacao},  {ppDataConfirmation, opapiPinPadDigitacao},
+        {ppGetUserData, opapiPinPadDigitacao}, {ppRemoveCard, opapiRemoveCartao},
+        {ppLerQRCode, opapiLeituraQRCode},
+    };
+    return Traduzir(Operacoes, operacao, opapiPinPad);
 }
 
 TOvraTEFAPITiposEntrada TipoDeEntrada(std::uint8_t tipos) {
-    switch (tipos) {
-    case PWTYP_ReadOnly:
-        return tedApenasLeitura;
-    case PWTYP_Numerico:
-        return tedNumerico;
-    case PWTYP_Alfabetico:
-        return tedAlfabetico;
-    case PWTYP_AlfaNume:
-        return tedAlfaNum;
-    default:
-        return tedTodos;
-    }
+    static constexpr std::pair<std::uint8_t, TOvraTEFAPITiposEntrada> Tipos[] = {
+        {PWTYP_ReadOnly, tedApenasLeitura},
+        {PWTYP_Numerico, tedNumerico},
+        {PWTYP_Alfabetico, tedAlfabetico},
+        {PWTYP_AlfaNume, tedAlfaNum},
+    };
+    return Traduzir(Tipos, tipos, tedTodos);
 }
 
+// 100 and 101 are the engine's own: the manager's and the technical password.
 TOvraTEFAPIValidacaoDado Validacao(std::uint8_t validacao) {
-    switch (validacao) {
-    case PWVAL_NaoVazio:
-        return valdNaoVazio;
-    case PWVAL_Modulo10:
-        return valdDigMod10;
-    case PWVAL_CPF_CNPJ:
-        return valdCPFouCNPJ;
-    case PWVAL_MMAA:
-        return valdMesAno;
-    case PWVAL_DDMMAA:
-        return valdDiaMesAno;
-    case PWVAL_DuplaDigitacao:
-        return valdDuplaDigitacao;
-    case 100:
-        return valdSenhaLojista;
-    case 101:
-        return valdSenhaTecnica;
-    default:
-        return valdNenhuma;
-    }
+    static constexpr std::pair<std::uint8_t, TOvraTEFAPIValidacaoDado> Validacoes[] = {
+        {PWVAL_NaoVazio, valdNaoVazio},  {PWVAL_Modulo10, valdDigMod10},
+        {PWVAL_CPF_CNPJ, valdCPFouCNPJ}, {PWVAL_MMAA, valdMesAno},
+        {PWVAL_DDMMAA, valdDiaMesAno},   {PWVAL_DuplaDigitacao, valdDuplaDigitacao},
+        {100, valdSenhaLojista},         {101, valdSenhaTecnica},
+    };
+    return Traduzir(Validacoes, validacao, valdNenhuma);
 }
 
 } // namespace
@@ -326,23 +300,9 @@ bool TOvraTEFAPIClassPayGoWeb::EfetuarPagamento(platform::Currency ValorPagto,
         p.Add(std::to_string(PWINFO_CURRENCY) + "=" +
               std::to_string(fpOvraTEFAPI->DadosAutomacao().MoedaISO4217));
 
-        int tipoPagamento = 0;
-        switch (Modalidade) {
-        case tefmpCartao:
-            tipoPagamento = 1;
-            break;
-        case tefmpDinheiro:
-            tipoPagamento = 2;
-            break;
-        case tefmpCheque:
-            tipoPagamento = 4;
-            break;
-        case tefmpCarteiraVirtual:
-            tipoPagamento = 8;
-            break;
-        default:
-            break;
-        }
+        static constexpr std::pair<TOvraTEFModalidadePagamento, int> Modalidades[] = {
+            {tefmpCartao, 1}, {tefmpDinheiro, 2}, {tefmpCheque, 4}, {tefmpCarteiraVirtual, 8}};
+        const int tipoPagamento = Traduzir(Modalidades, Modalidade, 0);
         if (tipoPagamento > 0)
             p.Add(std::to_string(PWINFO_PAYMNTTYPE) + "=" + std::to_string(tipoPagamento));
 
@@ -356,26 +316,13 @@ bool TOvraTEFAPIClassPayGoWeb::EfetuarPagamento(platform::Currency ValorPagto,
         if (cartoes > 0)
             p.Add(std::to_string(PWINFO_CARDTYPE) + "=" + std::to_string(cartoes));
 
-        int financiamento = 0;
-        switch (Financiamento) {
-        case tefmfAVista:
-            financiamento = 1;
-            break;
-        case tefmfParceladoEmissor:
-            financiamento = 2;
-            break;
-        case tefmfParceladoEstabelecimento:
-            financiamento = 4;
-            break;
-        case tefmfPredatado:
-            financiamento = 8;
-            break;
-        case tefmfCreditoEmissor:
-            financiamento = 16;
-            break;
-        default:
-            break;
-        }
+        static constexpr std::pair<TOvraTEFModalidadeFinanciamento, int> Financiamentos[] = {
+            {tefmfAVista, 1},
+            {tefmfParceladoEmissor, 2},
+            {tefmfParceladoEstabelecimento, 4},
+            {tefmfPredatado, 8},
+            {tefmfCreditoEmissor, 16}};
+        const int financiamento = Traduzir(Financiamentos, Financiamento, 0);
         if (financiamento > 0)
             p.Add(std::to_string(PWINFO_FINTYPE) + "=" + std::to_string(financiamento));
         if (Parcelas > 0)
@@ -390,54 +337,24 @@ bool TOvraTEFAPIClassPayGoWeb::EfetuarPagamento(platform::Currency ValorPagto,
 }
 
 bool TOvraTEFAPIClassPayGoWeb::EfetuarAdministrativa(TOvraTEFOperacao OperacaoAdm) {
-    std::uint8_t operacao = PWOPER_ADMIN;
-    switch (OperacaoAdm) {
-    case tefopPagamento:
-        operacao = PWOPER_SALE;
-        break;
-    case tefopTesteComunicacao:
-        operacao = PWOPER_NULL;
-        break;
-    case tefopVersao:
-        operacao = PWOPER_VERSION;
-        break;
-    case tefopFechamento:
-        operacao = PWOPER_SETTLEMNT;
-        break;
-    case tefopCancelamento:
-        operacao = PWOPER_SALEVOID;
-        break;
-    case tefopReimpressao:
-        operacao = PWOPER_REPRINT;
-        break;
-    case tefopPrePago:
-        operacao = PWOPER_PREPAID;
-        break;
-    case tefopPreAutorizacao:
-        operacao = PWOPER_PREAUTH;
-        break;
-    case tefopConsultaSaldo:
-        operacao = PWOPER_CRDBALINQ;
-        break;
-    case tefopConsultaCheque:
-        operacao = PWOPER_CHECKINQ;
-        break;
-    case tefopPagamentoConta:
-        operacao = PWOPER_BILLPAYMENT;
-        break;
-    case tefopRelatResumido:
-        operacao = PWOPER_RPTSUMMARY;
-        break;
-    case tefopRelatSintetico:
-        operacao = PWOPER_RPTTRUNC;
-        break;
-    case tefopRelatDetalhado:
-        operacao = PWOPER_RPTDETAIL;
-        break;
-    case tefopNenhuma:
-    case tefopAdministrativo:
-        break;
-    }
+    static constexpr std::pair<TOvraTEFOperacao, std::uint8_t> Operacoes[] = {
+        {tefopPagamento, PWOPER_SALE},
+        {tefopTesteComunicacao, PWOPER_NULL},
+        {tefopVersao, PWOPER_VERSION},
+        {tefopFechamento, PWOPER_SETTLEMNT},
+        {tefopCancelamento, PWOPER_SALEVOID},
+        {tefopReimpressao, PWOPER_REPRINT},
+        {tefopPrePago, PWOPER_PREPAID},
+        {tefopPreAutorizacao, PWOPER_PREAUTH},
+        {tefopConsultaSaldo, PWOPER_CRDBALINQ},
+        {tefopConsultaCheque, PWOPER_CHECKINQ},
+        {tefopPagamentoConta, PWOPER_BILLPAYMENT},
+        {tefopRelatResumido, PWOPER_RPTSUMMARY},
+        {tefopRelatSintetico, PWOPER_RPTTRUNC},
+        {tefopRelatDetalhado, PWOPER_RPTDETAIL},
+    };
+    // tefopNenhuma and tefopAdministrativo: the library's administrative operation.
+    const std::uint8_t operacao = Traduzir(Operacoes, OperacaoAdm, PWOPER_ADMIN);
     return EfetuarAdministrativa(std::to_string(operacao));
 }
 

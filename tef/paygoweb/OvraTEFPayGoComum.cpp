@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Currency.h"
 #include "platform/Text.h"
+#include "tef/OvraTEFMapeamento.h"
 
 #include <algorithm>
 #include <charconv>
@@ -125,6 +126,68 @@ std::string TextoDe(const TOvraInformacao& info) {
     return platform::AnsiToUtf8(info.AsBinary());
 }
 
+// "1" is yes.
+bool Sim(const TOvraInformacao& info) {
+    return platform::Trim(TextoDe(info)) == "1";
+}
+
+// The response numbers the currencies it knows by name (real, dollar, euro); any other keeps the low
+// byte of its ISO 4217 code.
+std::int32_t MoedaDe(const TOvraInformacao& info) {
+    switch (const std::int32_t moeda = info.AsInteger()) {
+    case 986:
+        return 0;
+    case 840:
+        return 1;
+    case 978:
+        return 2;
+    default:
+        return moeda & 0xFF;
+    }
+}
+
+// The two entry modes that count as a typed card.
+bool DigitadoDe(const TOvraInformacao& info) {
+    const std::int32_t modo = info.AsInteger();
+    return modo == 1 || modo == 256;
+}
+
+// The lines that fill a field as they read; those that need more are in MapearCampo.
+constexpr TOvraTEFCampoResp CamposPayGoWeb[] = {
+    {PWINFO_POSID, TextoDe, &TOvraTEFResp::SerialPOS},
+    {PWINFO_TOTAMNT, &TOvraInformacao::AsFloat, &TOvraTEFResp::ValorTotal},
+    {PWINFO_CURRENCY, MoedaDe, &TOvraTEFResp::Moeda},
+    {PWINFO_FISCALREF, TextoDe, &TOvraTEFResp::DocumentoVinculado},
+    {PWINFO_DATETIME, &TOvraInformacao::AsTimeStampSQL, &TOvraTEFResp::DataHoraTransacaoLocal},
+    {PWINFO_REQNUM, &TOvraInformacao::AsInt64, &TOvraTEFResp::NumeroLoteTransacao},
+    {PWINFO_REQNUM, TextoDe, &TOvraTEFResp::NSU_TEF},
+    {PWINFO_AUTHSYST, TextoDe, &TOvraTEFResp::Rede},
+    {PWINFO_VIRTMERCH, TextoDe, &TOvraTEFResp::Estabelecimento},
+    {PWINFO_INSTALLMDATE, &TOvraInformacao::AsDate, &TOvraTEFResp::DataPreDatado},
+    {PWINFO_CNFREQ, Sim, &TOvraTEFResp::Confirmar},
+    {PWINFO_AUTLOCREF, TextoDe, &TOvraTEFResp::Finalizacao},
+    {PWINFO_AUTEXTREF, TextoDe, &TOvraTEFResp::NSU},
+    {PWINFO_AUTEXTREF, TextoDe, &TOvraTEFResp::CodigoPSP},
+    {PWINFO_AUTEXTREF, TextoDe, [](TOvraTEFResp& r, const std::string& v) { r.NFCeSAT().Autorizacao = v; }},
+    {PWINFO_AUTHCODE, TextoDe, &TOvraTEFResp::CodigoAutorizacaoTransacao},
+    {PWINFO_AUTDATETIME, &TOvraInformacao::AsTimeStampSQL, &TOvraTEFResp::DataHoraTransacaoHost},
+    {PWINFO_DISCOUNTAMT, &TOvraInformacao::AsFloat, &TOvraTEFResp::Desconto},
+    {PWINFO_CASHBACKAMT, &TOvraInformacao::AsFloat, &TOvraTEFResp::Saque},
+    {PWINFO_CARDNAME, TextoDe, &TOvraTEFResp::CodigoBandeiraPadrao},
+    {PWINFO_TRNORIGNSU, TextoDe, &TOvraTEFResp::NSUTransacaoCancelada},
+    {PWINFO_TRNORIGAMNT, &TOvraInformacao::AsFloat, &TOvraTEFResp::ValorOriginal},
+    {PWINFO_CARDENTMODE, DigitadoDe, &TOvraTEFResp::Digitado},
+    {PWINFO_CARDFULLPAN, TextoDe, &TOvraTEFResp::BIN},
+    {PWINFO_CARDEXPDATE, TextoDe,
+     [](TOvraTEFResp& r, const std::string& v) { r.NFCeSAT().DataExpiracao = v; }},
+    {PWINFO_CARDNAMESTD, TextoDe, &TOvraTEFResp::NomeAdministradora},
+    {PWINFO_CARDNAMESTD, TextoDe, [](TOvraTEFResp& r, const std::string& v) { r.NFCeSAT().Bandeira = v; }},
+    {PWINFO_CHOLDERNAME, TextoDe, [](TOvraTEFResp& r, const std::string& v) { r.NFCeSAT().DonoCartao = v; }},
+    {PWINFO_DEFAULTCARDPARCPAN, TextoDe, &TOvraTEFResp::BIN},
+    {PWINFO_AUTHPOSQRCODE, TextoDe, &TOvraTEFResp::QRCode},
+    {PWINFO_DATETIMERCPT, &TOvraInformacao::AsTimeStampSQL, &TOvraTEFResp::DataHoraTransacaoComprovante},
+};
+
 std::string UltimosQuatro(const std::string& texto) {
     return texto.size() <= 4 ? texto : texto.substr(texto.size() - 4);
 }
@@ -152,204 +215,129 @@ bool Vazio(const std::string& texto) {
 } // namespace
 
 void TOvraTEFRespPayGoWeb::ConteudoToProperty() {
-    fpImagemComprovante1aVia.clear();
-    fpImagemComprovante2aVia.clear();
+    MapearCampos();
+    MontarComprovantes();
+    MontarParcelas();
+    DefinirResultado();
+}
+
+void TOvraTEFRespPayGoWeb::MapearCampos() {
     Debito = false;
     Credito = false;
     Digitado = false;
     TaxaServico = 0.0;
     DataHoraTransacaoCancelada = {};
-
     for (int i = 0; i < fpConteudo.Count(); ++i) {
         const TOvraTEFLinha& linha = fpConteudo.Linha(i);
-        const TOvraInformacao& info = linha.Informacao();
-        switch (linha.Identificacao()) {
-        case PWINFO_POSID:
-            SerialPOS = TextoDe(info);
-            break;
-        case PWINFO_TOTAMNT:
-            ValorTotal = info.AsFloat();
-            break;
-        case PWINFO_CURRENCY:
-            switch (const std::int32_t moeda = info.AsInteger()) {
-            case 986:
-                Moeda = 0;
-                break;
-            case 840:
-                Moeda = 1;
-                break;
-            case 978:
-                Moeda = 2;
-                break;
-            default:
-                Moeda = moeda & 0xFF;
-                break;
-            }
-            break;
-        case PWINFO_FISCALREF:
-            DocumentoVinculado = TextoDe(info);
-            break;
-        case PWINFO_CARDTYPE: {
-            const std::int32_t tipo = info.AsInteger();
-            Credito = tipo == 1;
-            Debito = tipo == 2;
-            Voucher = tipo == 4;
-            break;
-        }
-        case PWINFO_DATETIME:
-            DataHoraTransacaoLocal = info.AsTimeStampSQL();
-            break;
-        case PWINFO_REQNUM:
-            NumeroLoteTransacao = info.AsInt64();
-            NSU_TEF = TextoDe(info);
-            break;
-        case PWINFO_AUTHSYST: {
-            Rede = TextoDe(info);
-            if (Vazio(Rede))
-                break;
-            if (const TOvraTEFPayGoRede* rede = OvraTEFPayGoTabelaRedes().FindPGWeb(Rede)) {
-                if (fpNFCeSAT.Bandeira.empty())
-                    fpNFCeSAT.Bandeira = rede->NomePGWeb;
-                fpNFCeSAT.CNPJCredenciadora = rede->CNPJ;
-                std::string codigo = std::to_string(rede->CodSATCFe);
-                if (codigo.size() < 3)
-                    codigo.insert(0, 3 - codigo.size(), '0');
-                fpNFCeSAT.CodCredenciadora = codigo;
-            }
-            break;
-        }
-        case PWINFO_VIRTMERCH:
-            Estabelecimento = TextoDe(info);
-            break;
-        case PWINFO_FINTYPE:
-            switch (info.AsInteger()) {
-            case 2:
-                ParceladoPor = parcADM;
-                TipoOperacao = opParcelado;
-                break;
-            case 4:
-                ParceladoPor = parcLoja;
-                TipoOperacao = opParcelado;
-                break;
-            case 8:
-                ParceladoPor = parcNenhum;
-                TipoOperacao = opPreDatado;
-                break;
-            case 16:
-                ParceladoPor = parcNenhum;
-                TipoOperacao = opOutras;
-                break;
-            default:
-                ParceladoPor = parcNenhum;
-                TipoOperacao = opAvista;
-                break;
-            }
-            break;
-        case PWINFO_INSTALLMDATE:
-            DataPreDatado = info.AsDate();
-            break;
-        case PWINFO_CNFREQ:
-            Confirmar = platform::Trim(TextoDe(info)) == "1";
-            break;
-        case PWINFO_AUTLOCREF:
-            Finalizacao = TextoDe(info);
-            break;
-        case PWINFO_AUTEXTREF:
-            NSU = TextoDe(info);
-            CodigoPSP = NSU;
-            fpNFCeSAT.Autorizacao = NSU;
-            break;
-        case PWINFO_AUTHCODE:
-            CodigoAutorizacaoTransacao = TextoDe(info);
-            break;
-        case PWINFO_AUTDATETIME:
-            DataHoraTransacaoHost = info.AsTimeStampSQL();
-            break;
-        case PWINFO_DISCOUNTAMT:
-            Desconto = info.AsFloat();
-            break;
-        case PWINFO_CASHBACKAMT:
-            Saque = info.AsFloat();
-            break;
-        case PWINFO_CARDNAME:
-            CodigoBandeiraPadrao = TextoDe(info);
+        // Both, always: a line may fill a field and need logic besides.
+        const bool daTabela = OvraTEFAplicarCampos(CamposPayGoWeb, *this, linha);
+        if (!MapearCampo(linha) && !daTabela)
+            ProcessarTipoInterno(linha);
+    }
+    // What one field means for another.
+    if (TipoOperacao != opPreDatado)
+        DataPreDatado = {};
+    if (!QRCode.empty())
+        Confirmar = true;
+}
+
+bool TOvraTEFRespPayGoWeb::MapearCampo(const TOvraTEFLinha& linha) {
+    const TOvraInformacao& info = linha.Informacao();
+    switch (linha.Identificacao()) {
+    case PWINFO_CARDTYPE: {
+        const std::int32_t tipo = info.AsInteger();
+        Credito = tipo == 1;
+        Debito = tipo == 2;
+        Voucher = tipo == 4;
+        return true;
+    }
+    case PWINFO_AUTHSYST:
+        // Rede was filled by its row; the network table gives the acquirer's data.
+        if (Vazio(Rede))
+            return true;
+        if (const TOvraTEFPayGoRede* rede = OvraTEFPayGoTabelaRedes().FindPGWeb(Rede)) {
             if (fpNFCeSAT.Bandeira.empty())
-                fpNFCeSAT.Bandeira = CodigoBandeiraPadrao;
-            break;
-        case PWINFO_BOARDINGTAX:
-        case PWINFO_TIPAMOUNT:
-            TaxaServico += info.AsFloat();
-            break;
-        case PWINFO_TRNORIGDATE:
-            DataHoraTransacaoCancelada.dias += info.AsDate().dias;
-            break;
-        case PWINFO_TRNORIGNSU:
-            NSUTransacaoCancelada = TextoDe(info);
-            break;
-        case PWINFO_TRNORIGAMNT:
-            ValorOriginal = info.AsFloat();
-            break;
-        case PWINFO_TRNORIGTIME:
-            DataHoraTransacaoCancelada.dias += info.AsTime().dias;
-            break;
-        case PWINFO_CARDENTMODE: {
-            const std::int32_t modo = info.AsInteger();
-            Digitado = modo == 1 || modo == 256;
-            break;
+                fpNFCeSAT.Bandeira = rede->NomePGWeb;
+            fpNFCeSAT.CNPJCredenciadora = rede->CNPJ;
+            std::string codigo = std::to_string(rede->CodSATCFe);
+            if (codigo.size() < 3)
+                codigo.insert(0, 3 - codigo.size(), '0');
+            fpNFCeSAT.CodCredenciadora = codigo;
         }
-        case PWINFO_CARDFULLPAN:
-            BIN = TextoDe(info);
-            fpNFCeSAT.UltimosQuatroDigitos = UltimosQuatro(BIN);
+        return true;
+    case PWINFO_FINTYPE:
+        switch (info.AsInteger()) {
+        case 2:
+            ParceladoPor = parcADM;
+            TipoOperacao = opParcelado;
             break;
-        case PWINFO_CARDEXPDATE:
-            fpNFCeSAT.DataExpiracao = TextoDe(info);
+        case 4:
+            ParceladoPor = parcLoja;
+            TipoOperacao = opParcelado;
             break;
-        case PWINFO_CARDNAMESTD:
-            NomeAdministradora = TextoDe(info);
-            fpNFCeSAT.Bandeira = NomeAdministradora;
+        case 8:
+            ParceladoPor = parcNenhum;
+            TipoOperacao = opPreDatado;
             break;
-        case PWINFO_CARDPARCPAN:
-            if (fpNFCeSAT.UltimosQuatroDigitos.empty())
-                fpNFCeSAT.UltimosQuatroDigitos = UltimosQuatro(TextoDe(info));
-            break;
-        case PWINFO_CHOLDERNAME:
-            fpNFCeSAT.DonoCartao = TextoDe(info);
-            break;
-        case PWINFO_DEFAULTCARDPARCPAN:
-            BIN = TextoDe(info);
-            fpNFCeSAT.UltimosQuatroDigitos = UltimosQuatro(BIN);
-            break;
-        case PWINFO_AUTHPOSQRCODE:
-            QRCode = TextoDe(info);
-            break;
-        case PWINFO_DATETIMERCPT:
-            DataHoraTransacaoComprovante = info.AsTimeStampSQL();
+        case 16:
+            ParceladoPor = parcNenhum;
+            TipoOperacao = opOutras;
             break;
         default:
-            ProcessarTipoInterno(linha);
+            ParceladoPor = parcNenhum;
+            TipoOperacao = opAvista;
             break;
         }
+        return true;
+    case PWINFO_CARDNAME:
+        if (fpNFCeSAT.Bandeira.empty())
+            fpNFCeSAT.Bandeira = CodigoBandeiraPadrao;
+        return true;
+    case PWINFO_BOARDINGTAX:
+    case PWINFO_TIPAMOUNT:
+        TaxaServico += info.AsFloat();
+        return true;
+    case PWINFO_TRNORIGDATE:
+        DataHoraTransacaoCancelada.dias += info.AsDate().dias;
+        return true;
+    case PWINFO_TRNORIGTIME:
+        DataHoraTransacaoCancelada.dias += info.AsTime().dias;
+        return true;
+    case PWINFO_CARDFULLPAN:
+    case PWINFO_DEFAULTCARDPARCPAN:
+        fpNFCeSAT.UltimosQuatroDigitos = UltimosQuatro(BIN);
+        return true;
+    case PWINFO_CARDPARCPAN:
+        if (fpNFCeSAT.UltimosQuatroDigitos.empty())
+            fpNFCeSAT.UltimosQuatroDigitos = UltimosQuatro(TextoDe(info));
+        return true;
+    default:
+        return false;
     }
+}
 
-    // An absent key reads as one blank; every text below counts as given only when it is not blank.
-    auto texto = [this](std::uint16_t codigo) {
-        std::string valor = TextoDe(fpConteudo.LeInformacao(codigo, 0));
-        return Vazio(valor) ? std::string() : valor;
-    };
+std::string TOvraTEFRespPayGoWeb::TextoDado(std::uint16_t codigo) {
+    // An absent key reads as one blank; a text counts as given only when it is not blank.
+    std::string valor = TextoDe(fpConteudo.LeInformacao(codigo, 0));
+    return Vazio(valor) ? std::string() : valor;
+}
 
-    // Receipts: which copies the host wants printed, and which text each copy takes.
-    std::string vias = platform::Trim(texto(PWINFO_RCPTPRN));
+void TOvraTEFRespPayGoWeb::MontarComprovantes() {
+    fpImagemComprovante1aVia.clear();
+    fpImagemComprovante2aVia.clear();
+    // Which copies the host wants printed, and which text each copy takes.
+    std::string vias = platform::Trim(TextoDado(PWINFO_RCPTPRN));
     if (vias.empty())
         vias = "3";
-    const std::string completo = texto(PWINFO_RCPTFULL);
-    const std::string viaLoja = texto(PWINFO_RCPTMERCH);
+    const std::string completo = TextoDado(PWINFO_RCPTFULL);
+    const std::string viaLoja = TextoDado(PWINFO_RCPTMERCH);
     const bool querCliente = vias == "1" || vias == "3";
     const bool querLoja = vias == "2" || vias == "3" || !viaLoja.empty();
     if (querLoja)
         fpImagemComprovante2aVia = Linhas(viaLoja.empty() ? completo : viaLoja);
     if (querCliente) {
-        const std::string reduzida = texto(PWINFO_RCPTCHSHORT);
-        const std::string integral = texto(PWINFO_RCPTCHOLDER);
+        const std::string reduzida = TextoDado(PWINFO_RCPTCHSHORT);
+        const std::string integral = TextoDado(PWINFO_RCPTCHOLDER);
         std::string via = ViaClienteReduzida ? reduzida : integral;
         if (via.empty())
             via = ViaClienteReduzida ? integral : reduzida;
@@ -359,8 +347,9 @@ void TOvraTEFRespPayGoWeb::ConteudoToProperty() {
     }
     QtdLinhasComprovante =
         static_cast<std::int32_t>(std::max(fpImagemComprovante1aVia.size(), fpImagemComprovante2aVia.size()));
+}
 
-    // Instalments.
+void TOvraTEFRespPayGoWeb::MontarParcelas() {
     fpParcelas.Clear();
     QtdParcelas = fpConteudo.LeInformacao(PWINFO_INSTALLMENTS, 0).AsInteger();
     // A damaged file must not make a billion instalments, nor amounts past what fixed point holds.
@@ -394,18 +383,15 @@ void TOvraTEFRespPayGoWeb::ConteudoToProperty() {
             parcela.NSUParcela = NSU;
         }
     }
+}
 
-    if (TipoOperacao != opPreDatado)
-        DataPreDatado = {};
-    if (!QRCode.empty())
-        Confirmar = true;
-
+void TOvraTEFRespPayGoWeb::DefinirResultado() {
     // A response without a result code was never approved: an absent key would read as 0.
     Sucesso = platform::ParseInt32(platform::Trim(fpConteudo.LeInformacao(PWINFO_RET, 0).AsString())) == 0;
 
-    std::string mensagem = texto(PWINFO_RESULTMSG);
+    std::string mensagem = TextoDado(PWINFO_RESULTMSG);
     if (!Sucesso) {
-        const std::string cancelamento = texto(PWINFO_CNCDSPMSG);
+        const std::string cancelamento = TextoDado(PWINFO_CNCDSPMSG);
         if (!cancelamento.empty())
             mensagem = cancelamento;
     }

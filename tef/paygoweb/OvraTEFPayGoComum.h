@@ -550,4 +550,16 @@ std::string OvraMascararPAN(std::string_view pan);
 class TOvraTEFRespPayGoWeb : public TOvraTEFResp {
 public:
     void ConteudoToProperty() override;
+
+private:
+    // The fields the lines give: the table's rows, then the lines that need logic (MapearCampo,
+    // false for a line it does not know).
+    void MapearCampos();
+    bool MapearCampo(const TOvraTEFLinha& linha);
+    void MontarComprovantes();
+    void MontarParcelas();
+    // Approved or not, and the operator's message.
+    void DefinirResultado();
+    // The text of a key, empty when it is absent or blank.
+    std::string TextoDado(std::uint16_t codigo);
 };

@@ -11,19 +11,17 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/IdleTimer.h"
 #include "tef/OvraTEFComum.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The library's calling convention: stdcall on 32-bit Windows, the platform's own elsewhere.
@@ -42,6 +40,32 @@ inline constexpr const char* COvraPGWebLibNome = "libPGWebLib.so";
 
 // Oldest library version the engine works with.
 inline constexpr const char* COvraPGWebLibVersaoMinima = "0004.0000.0082.0003";
+
+// The engine's own messages, each written once.
+inline constexpr const char* COvraPGWebMsgJaInicializada = "Biblioteca PGWebLib já foi inicializada";
+inline constexpr const char* COvraPGWebMsgNaoInicializada = "Biblioteca PGWebLib não foi inicializada";
+inline constexpr const char* COvraPGWebMsgInstalacao = "É necessário efetuar uma transação de Instalação";
+inline constexpr const char* COvraPGWebMsgTransacaoIniciada = "Já foi iniciada uma Transação";
+inline constexpr const char* COvraPGWebMsgTransacaoNaoIniciada = "Não foi iniciada uma Transação";
+inline constexpr const char* COvraPGWebMsgSemObrigatorios = "Parâmetros obrigatórios não informados";
+inline constexpr const char* COvraPGWebMsgBufferPequeno =
+    "O valor da informação solicitada não cabe no Buffer alocado";
+inline constexpr const char* COvraPGWebMsgIndiceInvalido =
+    "O valor de uiIndex informado não corresponde a uma captura de dados deste tipo.";
+inline constexpr const char* COvraPGWebMsgSemCapturaPinPad = "Não há captura de dados no PIN-pad em curso.";
+inline constexpr const char* COvraPGWebMsgFalhaPinPad = "Falha na comunicação com o PIN-pad.";
+inline constexpr const char* COvraPGWebMsgPinPadNaoABECS =
+    "Não é possível capturar dados em um PIN-pad não ABECS";
+inline constexpr const char* COvraPGWebMsgTransacaoInvalida =
+    "A transação informada para confirmação não existe ou já foi confirmada anteriormente";
+inline constexpr const char* COvraPGWebMsgCNPJInvalido = "SetCNPJEstabelecimento: CNPJ inválido";
+
+// A result of the library and the message of ours that stands for it. Each call names the rows it
+// knows; a result without a row is told in the library's own words.
+struct TOvraTEFPGWebAPIErro {
+    std::int16_t Retorno;
+    const char* Mensagem;
+};
 
 // One datum the library asks for, laid out byte for byte as the library fills it.
 #pragma pack(push, 1)
@@ -227,46 +251,6 @@ using TOvraTEFPGWebAPIAvaliarTransacaoPendente = std::function<void(
     std::uint32_t& Status, const std::string& pszReqNum, const std::string& pszLocRef,
     const std::string& pszExtRef, const std::string& pszVirtMerch, const std::string& pszAuthSyst)>;
 
-// How the idle timer's thread reaches the program's main thread: the application posts the task to
-// its event loop, a test runs it where it likes. Despachar must return at once; the task is run
-// later, once, on the main thread.
-class TOvraTEFPGWebAPIDespacho {
-public:
-    virtual ~TOvraTEFPGWebAPIDespacho() = default;
-    virtual void Despachar(std::function<void()> tarefa) = 0;
-};
-
-// A one-shot timer on a thread of its own that only waits. The function given is called on that
-// thread when the interval has passed and the timer is still enabled; the timer then stays enabled
-// until stopped or started again, but does not fire again by itself.
-class TOvraTEFPGWebAPITimer {
-public:
-    explicit TOvraTEFPGWebAPITimer(std::function<void()> aoDisparar);
-    ~TOvraTEFPGWebAPITimer();
-    TOvraTEFPGWebAPITimer(const TOvraTEFPGWebAPITimer&) = delete;
-    TOvraTEFPGWebAPITimer& operator=(const TOvraTEFPGWebAPITimer&) = delete;
-
-    void Iniciar(std::uint32_t milissegundos);
-    void Parar();
-    bool Ativo() const;
-    std::uint32_t Intervalo() const;
-    // Ends the current wait as if the interval had passed (for whoever cannot wait for it).
-    void Disparar();
-
-private:
-    void Executar();
-
-    std::function<void()> fpAoDisparar;
-    mutable std::mutex fpMutex;
-    std::condition_variable fpSinal;
-    bool fpAtivo = false;
-    bool fpEncerrar = false;
-    bool fpForcar = false;
-    std::uint32_t fpIntervalo = 300000;
-    std::uint64_t fpGeracao = 0;
-    std::thread fpThread;
-};
-
 // Versions compare field by field from the left ("." between fields): digits as numbers of up to
 // nine digits (an empty field is 0), anything else as text. <0, 0, >0.
 int OvraCompararVersoes(const std::string& a, const std::string& b);
@@ -348,8 +332,8 @@ public:
     void SetRelogio(platform::Clock* relogio) { fpRelogio = relogio; }
     // The idle timer's way to the main thread; without one the timer's call waits for the engine's
     // next transaction instead. The caller keeps it, and it must outlive the engine.
-    void SetDespacho(TOvraTEFPGWebAPIDespacho* despacho);
-    TOvraTEFPGWebAPITimer& TimerIdle() { return *fpTimerIdle; }
+    void SetDespacho(platform::MainThreadHandOff* despacho) { fpTimerIdle->SetHandOff(despacho); }
+    platform::IdleTimer& TimerIdle() { return *fpTimerIdle; }
     platform::TDateTime ProximoIdle() const { return fpProximoIdle; }
 
     // Plain settings.
@@ -380,11 +364,28 @@ protected:
     // PWRET_OK asks the execution loop to call the library again, anything else ends it.
     virtual std::int16_t ObterDados(std::span<PW_GetData> registros);
 
-    // Logs "EOvraTEFPayGoWeb: " + the message and throws it; a blank message throws nothing.
+    // Logs "EOvraTEFPayGoWeb: " + the message and throws it.
+    template <class E = EOvraTEFPayGoWeb> [[noreturn]] void Falhar(const std::string& mensagem) {
+        GravarLog("EOvraTEFPayGoWeb: " + mensagem);
+        throw E(mensagem);
+    }
+    // The same, but a blank message throws nothing.
     void DoException(const std::string& mensagem);
-    // The library's result message, or the code's name when the library gives none, so that a
-    // failure is never taken for a success for want of words.
-    [[noreturn]] void ErroDaBiblioteca(std::int16_t ret);
+    // Raises the message of the row that names `ret`; without one, the library's result message, or
+    // the code's name when the library gives none, so that a failure is never taken for a success
+    // for want of words.
+    [[noreturn]] void ErroDaBiblioteca(std::int16_t ret, std::span<const TOvraTEFPGWebAPIErro> erros = {});
+    // Nothing for PWRET_OK; any other result as ErroDaBiblioteca.
+    void VerificarRetorno(std::int16_t ret, std::span<const TOvraTEFPGWebAPIErro> erros = {});
+    // The message of the row that names `ret`; null when none does.
+    static const char* MensagemDoRetorno(std::span<const TOvraTEFPGWebAPIErro> erros, std::int16_t ret);
+    // Logs the call, makes it and logs its result.
+    template <class F> std::int16_t Chamar(const std::string& chamada, F&& funcao) {
+        GravarLog(chamada);
+        const std::int16_t ret = funcao();
+        GravarLog("  " + PWRETParaString(ret));
+        return ret;
+    }
     void ExibirMensagem(std::string mensagem, TOvraTEFPGWebAPITerminalMensagem terminal, int milissegundos);
     void AguardarPinPad(TOvraTEFPGWebAPIOperacaoPinPad operacao, bool& cancelar);
     void ExibirQRCode(const std::string& dados);
@@ -398,8 +399,49 @@ protected:
     bool fpPinPadUsado = false;
 
 private:
-    struct Funcoes;
-    struct Entrega;
+    // The library's entry points; the optional ones are null when the library lacks them.
+    struct Funcoes {
+        TPW_iInit PW_iInit = nullptr;
+        TPW_iNewTransac PW_iNewTransac = nullptr;
+        TPW_iAddParam PW_iAddParam = nullptr;
+        TPW_iExecTransac PW_iExecTransac = nullptr;
+        TPW_iGetResult PW_iGetResult = nullptr;
+        TPW_iConfirmation PW_iConfirmation = nullptr;
+        TPW_iSemArgumentos PW_iIdleProc = nullptr;
+        TPW_iPPEventLoop PW_iPPEventLoop = nullptr;
+        TPW_iSemArgumentos PW_iPPAbort = nullptr;
+        TPW_iSemArgumentos PW_iPPRemoveCard = nullptr;
+        TPW_iPPIndice PW_iPPGetCard = nullptr;
+        TPW_iPPIndice PW_iPPGetPIN = nullptr;
+        TPW_iPPIndice PW_iPPGetData = nullptr;
+        TPW_iPPIndice PW_iPPGoOnChip = nullptr;
+        TPW_iPPIndice PW_iPPFinishChip = nullptr;
+        TPW_iPPIndice PW_iPPConfirmData = nullptr;
+        TPW_iPPIndice PW_iPPGenericCMD = nullptr;
+        TPW_iPPDisplay PW_iPPDisplay = nullptr;
+        TPW_iPPGetUserData PW_iPPGetUserData = nullptr;
+        void* PW_iGetOperations = nullptr;
+        void* PW_iPPWaitEvent = nullptr;
+        void* PW_iTransactionInquiry = nullptr;
+        // Optional.
+        TPW_iPPIndice PW_iPPDataConfirmation = nullptr;
+        TPW_iPPIndice PW_iPPTestKey = nullptr;
+        TPW_iPPCommTest PW_iPPCommTest = nullptr;
+        TPW_iSemArgumentos PW_End = nullptr;
+        void* PW_iGetOperationsEx = nullptr;
+        void* PW_iPPGetPINBlock = nullptr;
+        void* PW_iWaitConfirmation = nullptr;
+    };
+
+    // "True" or "False", as the log writes a flag.
+    static std::string Booleano(bool valor);
+    // A library buffer as text: up to its NUL, never past its size, even when the library filled it
+    // to the brim without one.
+    static std::string DoBuffer(const char* buffer, std::size_t tamanho);
+    // The wait before asking a library that has nothing yet again.
+    static constexpr std::uint32_t EsperaPoll = 300;
+    // The capture records the engine gives the library room for.
+    static constexpr std::size_t NumRegistros = 11;
 
     // The parts of the capture step; each answers with a PWRET code, the field dialog with success.
     std::int16_t ServirRegistro(std::uint16_t indice, const PW_GetData& registro);
@@ -422,8 +464,6 @@ private:
     // Schedules PW_iIdleProc at the time the library names (twelve digits, YYMMDDhhmmss).
     void AgendarIdle(const std::optional<std::string>& valor);
     void ExecutarIdle();
-    // Runs on the timer's thread.
-    void TimerDisparou();
     std::string TextoDosDados(std::uint16_t iINFO) const;
 
     platform::DynamicLibrary fpBiblioteca;
@@ -448,11 +488,6 @@ private:
     std::map<std::uint16_t, TOvraTEFPGWebAPISigilo> fpCodigosOcultos;
     platform::TDateTime fpProximoIdle;
     platform::Clock* fpRelogio = nullptr;
-
-    std::mutex fpMutexEntrega;
-    TOvraTEFPGWebAPIDespacho* fpDespacho = nullptr;
-    std::shared_ptr<Entrega> fpEntrega;
-    bool fpEncerrando = false;
     // Last: its thread stops before anything it reaches is gone.
-    std::unique_ptr<TOvraTEFPGWebAPITimer> fpTimerIdle;
+    std::unique_ptr<platform::IdleTimer> fpTimerIdle;
 };

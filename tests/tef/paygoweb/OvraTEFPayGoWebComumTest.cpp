@@ -5,18 +5,18 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "tests/support/MainThreadQueue.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,36 +35,6 @@ public:
     TDateTime agora = *platform::EncodeDateTime(2025, 6, 1, 12, 0, 0);
     std::uint64_t ticks = 0;
     std::vector<std::uint32_t> esperas;
-};
-
-// The main thread's queue, as the application's event loop would keep it.
-class FilaPrincipal : public TOvraTEFPGWebAPIDespacho {
-public:
-    void Despachar(std::function<void()> tarefa) override {
-        std::lock_guard trava(fpMutex);
-        fpTarefas.push_back(std::move(tarefa));
-        fpSinal.notify_all();
-    }
-    // Waits for a task to be queued (no time involved: the timer's thread queues it) and runs it.
-    void ExecutarUma() {
-        std::function<void()> tarefa;
-        {
-            std::unique_lock trava(fpMutex);
-            fpSinal.wait(trava, [&] { return !fpTarefas.empty(); });
-            tarefa = std::move(fpTarefas.front());
-            fpTarefas.pop_front();
-        }
-        tarefa();
-    }
-    std::size_t Pendentes() {
-        std::lock_guard trava(fpMutex);
-        return fpTarefas.size();
-    }
-
-private:
-    std::mutex fpMutex;
-    std::condition_variable fpSinal;
-    std::deque<std::function<void()>> fpTarefas;
 };
 
 struct Mensagem {
@@ -293,6 +263,27 @@ TEST_F(Motor, InitFailuresCarryTheirMessages) {
     Cenario("init = -2599\ninfo.66 = SEM CONEXAO\n");
     EXPECT_EQ(Erro([&] { api.Inicializar(); }), "SEM CONEXAO");
     EXPECT_FALSE(api.Inicializada());
+}
+
+TEST_F(Motor, ACallsOwnMessagesComeBeforeTheLibrarysAndTheLibrarysBeforeTheCodesName) {
+    struct Caso {
+        std::string cenario;
+        std::string esperado;
+    };
+    const std::string semConexao = "info.66 = SEM CONEXAO\n";
+    const Caso casos[] = {
+        {semConexao + "[transaction]\nnewtransac = -2498\n",
+         "É necessário efetuar uma transação de Instalação"},
+        {semConexao + "[transaction]\nnewtransac = -2599\n", "SEM CONEXAO"},
+        {"[transaction]\nnewtransac = -2599\n", "PWRET_FROMHOSTPENDTRN"},
+    };
+    Iniciar();
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cenario);
+        Cenario(caso.cenario);
+        EXPECT_EQ(Erro([&] { api.IniciarTransacao(PWOPER_SALE); }), caso.esperado);
+        EXPECT_FALSE(api.EmTransacao());
+    }
 }
 
 TEST_F(Motor, SettingsAreCheckedAndFrozenOnceStarted) {
@@ -1075,7 +1066,7 @@ TEST_F(Motor, TheIdleCallIsScheduledWhenTheLibraryAsks) {
 }
 
 TEST_F(Motor, TheTimerHandsTheIdleCallToTheMainThread) {
-    FilaPrincipal fila;
+    testsupport::MainThreadQueue fila;
     api.SetDespacho(&fila);
     Iniciar();
     Cenario("[transaction]\nstep = 0\nresult.32516 = 250601120200\n");
@@ -1090,7 +1081,7 @@ TEST_F(Motor, TheTimerHandsTheIdleCallToTheMainThread) {
 }
 
 TEST_F(Motor, TheIdleCallWaitsForTheTransactionToEnd) {
-    FilaPrincipal fila;
+    testsupport::MainThreadQueue fila;
     api.SetDespacho(&fila);
     Iniciar();
     Cenario("[transaction]\nstep = 0\nresult.32516 = 250601120200\n"
@@ -1112,7 +1103,7 @@ TEST_F(Motor, TheIdleCallWaitsForTheTransactionToEnd) {
 }
 
 TEST_F(Motor, DestroyingTheEngineDuringAHandOffDoesNotHang) {
-    FilaPrincipal fila;
+    testsupport::MainThreadQueue fila;
     {
         TOvraTEFPGWebAPI motor;
         motor.SetDespacho(&fila);
@@ -1129,17 +1120,6 @@ TEST_F(Motor, DestroyingTheEngineDuringAHandOffDoesNotHang) {
     // The task still queued finds the engine gone and does nothing.
     fila.ExecutarUma();
     EXPECT_FALSE(Transcreveu("PW_iIdleProc() = 0"));
-}
-
-TEST(OvraTEFPGWebAPITimerTest, StopsAndJoinsWhileWaiting) {
-    int disparos = 0;
-    {
-        TOvraTEFPGWebAPITimer timer([&] { ++disparos; });
-        timer.Iniciar(300000);
-        EXPECT_TRUE(timer.Ativo());
-        EXPECT_EQ(timer.Intervalo(), 300000u);
-    }
-    EXPECT_EQ(disparos, 0);
 }
 
 } // namespace
