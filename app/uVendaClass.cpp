@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/Text.h"
 
 #include <stdexcept>
 
@@ -93,10 +94,7 @@ bool TListaPagamentos::CancelarPagamento(std::string_view ARede, std::string_vie
 }
 
 std::string SecaoPagamento(std::size_t indice) {
-    std::string n = std::to_string(indice);
-    if (n.size() < 3)
-        n.insert(0, 3 - n.size(), '0');
-    return "Pagto" + n;
+    return "Pagto" + platform::ZeroPad(std::to_string(indice), 3);
 }
 
 TVenda::TVenda(std::string ArqVenda) : fArqVenda(std::move(ArqVenda)) {

@@ -1,5 +1,6 @@
 #include "OvraTEFComum.h"
 
+#include "OvraValidador.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -33,22 +34,9 @@ std::string Preenchido(std::int64_t valor, std::size_t largura) {
     char buf[24];
     auto [fim, erro] = std::to_chars(buf, buf + sizeof buf, magnitude);
     (void)erro;
-    std::string digitos(buf, fim);
-    if (digitos.size() < largura)
-        digitos.insert(0, largura - digitos.size(), '0');
+    const std::string digitos =
+        platform::ZeroPad(std::string_view(buf, static_cast<std::size_t>(fim - buf)), largura);
     return negativo ? "-" + digitos : digitos;
-}
-
-bool Digito(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string SoDigitos(std::string_view texto) {
-    std::string r;
-    for (char c : texto)
-        if (Digito(c))
-            r += c;
-    return r;
 }
 
 // Characters [inicio, inicio+n) of a digits-only text as a number; empty when that part is missing.
@@ -150,7 +138,7 @@ double TOvraInformacao::AsFloat() const {
     std::string_view digitos = numero;
     if (!digitos.empty() && (digitos.front() == '-' || digitos.front() == '+'))
         digitos.remove_prefix(1);
-    if (digitos.empty() || !std::all_of(digitos.begin(), digitos.end(), Digito))
+    if (!platform::AllDigits(digitos))
         return 0.0;
     double v = 0.0;
     auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), v);
@@ -174,15 +162,14 @@ void TOvraInformacao::SetAsFloat(double valor) {
     char buf[400];
     auto [fim, erro] = std::to_chars(buf, buf + sizeof buf, std::fabs(inteiro), std::chars_format::fixed, 0);
     (void)erro;
-    std::string digitos(buf, fim);
-    if (digitos.size() < 3)
-        digitos.insert(0, 3 - digitos.size(), '0');
+    const std::string digitos =
+        platform::ZeroPad(std::string_view(buf, static_cast<std::size_t>(fim - buf)), 3);
     // The sign goes before the padding: "-005", not "0-5", so the text still reads as a number.
     fpValor = (inteiro < 0 ? "-" : "") + digitos;
 }
 
 TDateTime TOvraInformacao::AsDate() const {
-    std::string digitos = SoDigitos(fpValor);
+    std::string digitos = OvraSoDigitos(fpValor);
     if (digitos.size() == 6)
         digitos.insert(4, Preenchido(AnoCorrente(), 4).substr(0, 2));
     const auto dia = Trecho(digitos, 0, 2), mes = Trecho(digitos, 2, 2), ano = Trecho(digitos, 4, 4);
@@ -202,7 +189,7 @@ void TOvraInformacao::SetAsDate(TDateTime valor) {
 }
 
 TDateTime TOvraInformacao::AsTime() const {
-    const std::string digitos = SoDigitos(fpValor);
+    const std::string digitos = OvraSoDigitos(fpValor);
     const auto hora = Trecho(digitos, 0, 2), minuto = Trecho(digitos, 2, 2), segundo = Trecho(digitos, 4, 2);
     if (!hora || !minuto || !segundo)
         return {};
@@ -220,7 +207,7 @@ void TOvraInformacao::SetAsTime(TDateTime valor) {
 }
 
 TDateTime TOvraInformacao::AsTimeStamp() const {
-    const std::string digitos = SoDigitos(fpValor);
+    const std::string digitos = OvraSoDigitos(fpValor);
     const auto dia = Trecho(digitos, 0, 2), mes = Trecho(digitos, 2, 2);
     if (!dia || !mes)
         return {};
@@ -243,7 +230,7 @@ void TOvraInformacao::SetAsTimeStamp(TDateTime valor) {
 }
 
 TDateTime TOvraInformacao::AsTimeStampSQL() const {
-    const std::string digitos = SoDigitos(fpValor);
+    const std::string digitos = OvraSoDigitos(fpValor);
     const auto ano = Trecho(digitos, 0, 4), mes = Trecho(digitos, 4, 2), dia = Trecho(digitos, 6, 2);
     const auto hora = Trecho(digitos, 8, 2), minuto = Trecho(digitos, 10, 2),
                segundo = Trecho(digitos, 12, 2);
@@ -441,18 +428,11 @@ void TOvraTEFArquivo::LeBytes(std::string_view bytes) {
             sep = linha.size() - 2;
         return sep != std::string_view::npos && !chaves.insert(linha.substr(0, sep)).second;
     };
-    std::size_t inicio = 0;
-    while (inicio < texto.size()) {
-        std::size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string::npos)
-            fim = texto.size();
-        if (fim > inicio && !repetida(std::string_view(texto).substr(inicio, fim - inicio)))
-            linhas.emplace_back(texto, inicio, fim - inicio);
-        // CR LF, a lone CR and a lone LF each end one line.
-        if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n')
-            ++fim;
-        inicio = fim + 1;
-    }
+    // The keys seen are views into these lines, so the lines stay where they are while they are looked at.
+    const std::vector<std::string> lidas = platform::SplitLines(texto);
+    for (const std::string& linha : lidas)
+        if (!linha.empty() && !repetida(linha))
+            linhas.push_back(linha);
     std::sort(linhas.begin(), linhas.end(), LinhaMenor);
     linhas.erase(std::unique(linhas.begin(), linhas.end()), linhas.end());
     fpLinhas = std::move(linhas);
