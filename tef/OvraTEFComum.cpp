@@ -448,26 +448,7 @@ std::string TOvraTEFArquivo::GeraBytes() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TOvraTEFRespListaCB
-
-void TOvraTEFRespListaCB::Clear() {
-    TOvraListaObjetos::Clear();
-    TotalTitulos = 0.0;
-    TotalTitulosNaoPago = 0.0;
-}
-
-void TOvraTEFRespListaCB::Assign(const TOvraTEFRespListaCB& origem) {
-    TOvraListaObjetos::Assign(origem);
-    TotalTitulos = origem.TotalTitulos;
-    TotalTitulosNaoPago = origem.TotalTitulosNaoPago;
-}
-
-// ---------------------------------------------------------------------------------------------
 // TOvraTEFResp
-
-TOvraTEFResp::TOvraTEFResp() {
-    TOvraTEFResp::Clear();
-}
 
 bool TOvraTEFResp::GetTransacaoAprovada() const {
     return Sucesso;
@@ -475,186 +456,14 @@ bool TOvraTEFResp::GetTransacaoAprovada() const {
 
 void TOvraTEFResp::Clear() {
     fpConteudo.Clear();
-    fpParcelas.Clear();
-    fpCorrespBancarios.Clear();
-    fpImagemComprovante1aVia.clear();
-    fpImagemComprovante2aVia.clear();
-    fpNFCeSAT.Clear();
-
-    fpArqBackup.clear();
-    fpCNFEnviado = false;
-    fpEstornada = false;
-    fpCancelamentoEnviado = false;
-    fpCancelamentoDe.clear();
-    fpHeader.clear();
-    fpID = 0;
-
-    Agencia.clear();
-    AgenciaDC.clear();
-    Autenticacao.clear();
-    ArqRespPendente.clear();
-    ViaClienteReduzida = false;
-    Banco.clear();
-    Cheque.clear();
-    ChequeDC.clear();
-    CMC7.clear();
-    CodigoAutorizacaoTransacao.clear();
-    CodigoOperadoraCelular.clear();
-    Conta.clear();
-    ContaDC.clear();
-    DataCheque = {};
-    DataHoraTransacaoCancelada = {};
-    DataHoraTransacaoComprovante = {};
-    DataHoraTransacaoHost = {};
-    DataHoraTransacaoLocal = {};
-    DataPreDatado = {};
-    DocumentoPessoa.clear();
-    Finalizacao.clear();
-    Moeda = 0;
-    NomeAdministradora.clear();
-    NomeOperadoraCelular.clear();
-    NSU.clear();
-    NSUTransacaoCancelada.clear();
-    NumeroLoteTransacao = 0;
-    NumeroRecargaCelular.clear();
-    QtdLinhasComprovante = 0;
-    QtdParcelas = 0;
-    Rede.clear();
-    StatusTransacao.clear();
-    TextoEspecialCliente.clear();
-    TextoEspecialOperador.clear();
-    TipoPessoa = ' ';
-    TipoTransacao = 0;
-    Trailer.clear();
-    BIN.clear();
-    ValorTotal = 0.0;
-    ValorOriginal = 0.0;
-    ValorRecargaCelular = 0.0;
-    Saque = 0.0;
-    Desconto = 0.0;
-    TaxaServico = 0.0;
-    DocumentoVinculado.clear();
-    TipoParcelamento = 0;
-    DataVencimento = {};
-    Instituicao.clear();
-    ModalidadePagto.clear();
-    ModalidadePagtoDescrita.clear();
-    ModalidadePagtoExtenso.clear();
-    CodigoRedeAutorizada.clear();
-    Debito = false;
-    Credito = false;
-    Voucher = false;
-    Digitado = false;
-    ParceladoPor = parcNenhum;
-    ValorEntradaCDC = 0.0;
-    DataEntradaCDC = {};
-    TipoOperacao = opOutras;
-    IdPagamento = 0;
-    IdRespostaFiscal = 0;
-    SerialPOS.clear();
-    Estabelecimento.clear();
-    CodigoBandeiraPadrao.clear();
-    Confirmar = false;
-    QRCode.clear();
-    IdCarteiraDigital.clear();
-    NomeCarteiraDigital.clear();
-    CodigoPSP.clear();
-    NSU_TEF.clear();
-    Sucesso = false;
+    static_cast<TOvraTEFRespCampos&>(*this) = TOvraTEFRespCampos();
 }
 
 void TOvraTEFResp::Assign(const TOvraTEFResp& origem) {
     if (&origem == this)
         return;
     fpConteudo.Assign(origem.fpConteudo);
-
-    fpArqBackup = origem.fpArqBackup;
-    fpCNFEnviado = origem.fpCNFEnviado;
-    fpEstornada = origem.fpEstornada;
-    fpCancelamentoEnviado = origem.fpCancelamentoEnviado;
-    fpCancelamentoDe = origem.fpCancelamentoDe;
-    fpHeader = origem.fpHeader;
-    fpID = origem.fpID;
-
-    Agencia = origem.Agencia;
-    AgenciaDC = origem.AgenciaDC;
-    Autenticacao = origem.Autenticacao;
-    ArqRespPendente = origem.ArqRespPendente;
-    ViaClienteReduzida = origem.ViaClienteReduzida;
-    Banco = origem.Banco;
-    Cheque = origem.Cheque;
-    ChequeDC = origem.ChequeDC;
-    CMC7 = origem.CMC7;
-    CodigoAutorizacaoTransacao = origem.CodigoAutorizacaoTransacao;
-    CodigoOperadoraCelular = origem.CodigoOperadoraCelular;
-    Conta = origem.Conta;
-    ContaDC = origem.ContaDC;
-    DataCheque = origem.DataCheque;
-    DataHoraTransacaoCancelada = origem.DataHoraTransacaoCancelada;
-    DataHoraTransacaoComprovante = origem.DataHoraTransacaoComprovante;
-    DataHoraTransacaoHost = origem.DataHoraTransacaoHost;
-    DataHoraTransacaoLocal = origem.DataHoraTransacaoLocal;
-    DataPreDatado = origem.DataPreDatado;
-    DocumentoPessoa = origem.DocumentoPessoa;
-    Finalizacao = origem.Finalizacao;
-    Moeda = origem.Moeda;
-    NomeAdministradora = origem.NomeAdministradora;
-    NomeOperadoraCelular = origem.NomeOperadoraCelular;
-    NSU = origem.NSU;
-    NSUTransacaoCancelada = origem.NSUTransacaoCancelada;
-    NumeroLoteTransacao = origem.NumeroLoteTransacao;
-    NumeroRecargaCelular = origem.NumeroRecargaCelular;
-    QtdLinhasComprovante = origem.QtdLinhasComprovante;
-    QtdParcelas = origem.QtdParcelas;
-    Rede = origem.Rede;
-    StatusTransacao = origem.StatusTransacao;
-    TextoEspecialCliente = origem.TextoEspecialCliente;
-    TextoEspecialOperador = origem.TextoEspecialOperador;
-    TipoPessoa = origem.TipoPessoa;
-    TipoTransacao = origem.TipoTransacao;
-    Trailer = origem.Trailer;
-    BIN = origem.BIN;
-    ValorTotal = origem.ValorTotal;
-    ValorOriginal = origem.ValorOriginal;
-    ValorRecargaCelular = origem.ValorRecargaCelular;
-    Saque = origem.Saque;
-    Desconto = origem.Desconto;
-    TaxaServico = origem.TaxaServico;
-    DocumentoVinculado = origem.DocumentoVinculado;
-    TipoParcelamento = origem.TipoParcelamento;
-    DataVencimento = origem.DataVencimento;
-    Instituicao = origem.Instituicao;
-    ModalidadePagto = origem.ModalidadePagto;
-    ModalidadePagtoDescrita = origem.ModalidadePagtoDescrita;
-    ModalidadePagtoExtenso = origem.ModalidadePagtoExtenso;
-    CodigoRedeAutorizada = origem.CodigoRedeAutorizada;
-    Debito = origem.Debito;
-    Credito = origem.Credito;
-    Voucher = origem.Voucher;
-    Digitado = origem.Digitado;
-    ParceladoPor = origem.ParceladoPor;
-    ValorEntradaCDC = origem.ValorEntradaCDC;
-    DataEntradaCDC = origem.DataEntradaCDC;
-    TipoOperacao = origem.TipoOperacao;
-    IdPagamento = origem.IdPagamento;
-    IdRespostaFiscal = origem.IdRespostaFiscal;
-    SerialPOS = origem.SerialPOS;
-    Estabelecimento = origem.Estabelecimento;
-    CodigoBandeiraPadrao = origem.CodigoBandeiraPadrao;
-    Confirmar = origem.Confirmar;
-    QRCode = origem.QRCode;
-    IdCarteiraDigital = origem.IdCarteiraDigital;
-    NomeCarteiraDigital = origem.NomeCarteiraDigital;
-    CodigoPSP = origem.CodigoPSP;
-    NSU_TEF = origem.NSU_TEF;
-    Sucesso = origem.Sucesso;
-
-    fpImagemComprovante1aVia = origem.fpImagemComprovante1aVia;
-    fpImagemComprovante2aVia = origem.fpImagemComprovante2aVia;
-    fpCorrespBancarios.Assign(origem.fpCorrespBancarios);
-    fpNFCeSAT = origem.fpNFCeSAT;
-    fpParcelas.Assign(origem.fpParcelas);
-
+    static_cast<TOvraTEFRespCampos&>(*this) = origem;
     // A driver's subclass rebuilds its own fields from the lines just copied.
     ConteudoToProperty();
 }
