@@ -2,7 +2,6 @@
 #include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
 
 #include "PGWebSimulada.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TestSupport.h"
 
@@ -14,15 +13,6 @@
 #include <sstream>
 
 namespace {
-
-// Stands still: the PIN-pad's "nothing yet" costs no time.
-class RelogioParado : public platform::Clock {
-public:
-    platform::TDateTime Agora() override { return *platform::EncodeDateTime(2025, 6, 1, 12, 0, 0); }
-    std::uint64_t Ticks() override { return ticks; }
-    void Dormir(std::uint32_t ms) override { ticks += ms; }
-    std::uint64_t ticks = 0;
-};
 
 struct Finalizacao {
     bool sucesso;
@@ -116,7 +106,9 @@ protected:
 
     testsupport::TempDir pasta;
     PGWebSimulada simulada{pasta.path()};
-    RelogioParado relogio;
+    // Stands still: the PIN-pad's "nothing yet" costs no time.
+    testsupport::FixedClock relogio{*platform::EncodeDateTime(2025, 6, 1, 12, 0, 0),
+                                    testsupport::FixedClock::NaoInstalar};
     std::vector<std::string> log;
     std::vector<std::string> eventos;
     std::vector<std::string> respostas;

@@ -2,7 +2,6 @@
 #include "tef/paygoweb/OvraTEFPayGoWebComum.h"
 
 #include "PGWebSimulada.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TestSupport.h"
@@ -22,20 +21,6 @@
 namespace {
 
 using platform::TDateTime;
-
-// Stands still and writes down every sleep instead of sleeping.
-class RelogioGravador : public platform::Clock {
-public:
-    TDateTime Agora() override { return agora; }
-    std::uint64_t Ticks() override { return ticks; }
-    void Dormir(std::uint32_t ms) override {
-        esperas.push_back(ms);
-        ticks += ms;
-    }
-    TDateTime agora = *platform::EncodeDateTime(2025, 6, 1, 12, 0, 0);
-    std::uint64_t ticks = 0;
-    std::vector<std::uint32_t> esperas;
-};
 
 // The main thread's queue, as the application's event loop would keep it.
 class FilaPrincipal : public TOvraTEFPGWebAPIDespacho {
@@ -124,7 +109,9 @@ protected:
 
     testsupport::TempDir pasta;
     PGWebSimulada simulada{pasta.path()};
-    RelogioGravador relogio;
+    // Stands still and writes down every sleep instead of sleeping.
+    testsupport::FixedClock relogio{*platform::EncodeDateTime(2025, 6, 1, 12, 0, 0),
+                                    testsupport::FixedClock::NaoInstalar};
     std::vector<std::string> log;
     std::vector<Mensagem> mensagens;
     TOvraTEFPGWebAPI api;
@@ -349,10 +336,10 @@ TEST_F(Motor, AnApprovedSaleCollectsItsResults) {
 TEST_F(Motor, ALibraryThatHasNothingYetIsPolledEvery300ms) {
     Iniciar();
     Cenario("[transaction]\nstep = nothing\nstep = nothing\nstep = nothing\nstep = 0\n");
-    relogio.esperas.clear();
+    relogio.LimparEsperas();
     api.IniciarTransacao(PWOPER_SALE);
     EXPECT_TRUE(api.ExecutarTransacao());
-    EXPECT_EQ(relogio.esperas, (std::vector<std::uint32_t>{300, 300, 300}));
+    EXPECT_EQ(relogio.Esperas(), (std::vector<std::uint32_t>{300, 300, 300}));
 }
 
 // The capture step of these tests answers as told.
@@ -1022,14 +1009,9 @@ TEST_F(Motor, TheCheckoutMessageWaitsAndMayBeCancelled) {
 }
 
 TEST_F(Motor, AnOptionalPinPadOperationTheLibraryLacksCancelsTheRun) {
-    platform::DynamicLibrary semOpcionaisControle;
-    semOpcionaisControle.Load(PastaBiblioteca("sem-opcionais") + COvraPGWebLibNome);
-    std::ofstream(pasta.file("sem-opcionais.txt"))
-        << "transcript = " << pasta.file("sem-opcionais-transcricao.txt") << "\n"
-        << "[transaction]\nstep = capture\nrecord = 0 19\nduring.66 = MENSAGEM ANTIGA\n";
-    using TCenario = std::int16_t (*)(const char*);
-    ASSERT_EQ(
-        semOpcionaisControle.Function<TCenario>("PWSim_Cenario")(pasta.file("sem-opcionais.txt").c_str()), 0);
+    PGWebSimulada semOpcionaisSimulada{pasta.path(), "sem-opcionais", "sem-opcionais"};
+    ASSERT_NO_FATAL_FAILURE(semOpcionaisSimulada.Cenario(
+        "[transaction]\nstep = capture\nrecord = 0 19\nduring.66 = MENSAGEM ANTIGA\n"));
 
     TOvraTEFPGWebAPI semOpcionais;
     Preparar(semOpcionais, "sem-opcionais");
