@@ -1,7 +1,7 @@
 #pragma once
 
-// Small fixtures shared by the test programs: a private temporary folder, the test clock and a
-// locale set for the duration of a test.
+// Small fixtures shared by the test programs: a private temporary folder, the test clock, a locale
+// set for the duration of a test and the text of an action's error.
 
 #include "platform/Clock.h"
 #include "platform/Environment.h"
@@ -112,8 +112,8 @@ private:
     std::optional<std::string> fAnterior;
 };
 
-// The text of the error an action raises, or "(no error)": one assertion covers both the error
-// and its exact message.
+// The text of the error an action raises, or "(no error)", for a test that goes on to look for that
+// text elsewhere (in a log). To check the error itself, EXPECT_THROW_MSG (ExpectThrowMsg.h).
 template <typename F> std::string MensagemDoErro(F&& acao) {
     try {
         acao();

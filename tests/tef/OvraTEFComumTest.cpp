@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -490,12 +491,7 @@ TEST(TOvraTEFArquivo, MissingFileRaisesAndLeavesTheListEmpty) {
     const std::string nome = pasta.file("Ovra_999.tef");
     TOvraTEFArquivo arquivo;
     arquivo.GravaInformacao(1, 0, "x");
-    try {
-        arquivo.LeArquivo(nome);
-        FAIL() << "no error";
-    } catch (const EOvraTEFArquivo& e) {
-        EXPECT_EQ(std::string(e.what()), "Arquivo: " + nome + " não encontrado");
-    }
+    EXPECT_THROW_MSG(arquivo.LeArquivo(nome), EOvraTEFArquivo, "Arquivo: " + nome + " não encontrado");
     EXPECT_EQ(arquivo.Count(), 0);
     EXPECT_THROW(arquivo.LeArquivo(nome), EOvraTEFErro);
     EXPECT_THROW(arquivo.LeArquivo(nome), std::runtime_error);

@@ -3,8 +3,10 @@
 
 #include "PGWebSimulada.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -629,22 +631,15 @@ TEST_F(DriverPayGoWeb, OperationsRefusedWithTheirMessages) {
     driver.SetDiretorioTrabalho(pasta.file("outra"));
     driver.SetDiretorioTrabalho("");
     api->Inicializar();
-    auto erro = [](auto&& f) -> std::string {
-        try {
-            f();
-        } catch (const EOvraTEFErro& e) {
-            return e.what();
-        }
-        return "(no exception)";
-    };
-    EXPECT_EQ(erro([&] { driver.SetDiretorioTrabalho(pasta.file("outra")); }),
-              "TOvraTEFAPIClassPayGoWeb.DiretorioTrabalho não pode ser modificado após TEF Inicializado");
-    EXPECT_EQ(erro([&] { api->FinalizarTransacao("REDE", "1", "X", tefstsSucessoAutomatico); }),
-              "Transação não encontrada [REDE 1 X]");
-    EXPECT_EQ(erro([&] { api->ResolverTransacaoPendente(tefstsSucessoManual); }),
-              "Não há transação Pendente");
-    EXPECT_EQ(erro([&] { api->EfetuarPagamento("", platform::Currency::FromCents(100)); }),
-              "IdentificadorVenda não pode ser vazio");
+    EXPECT_THROW_MSG(
+        driver.SetDiretorioTrabalho(pasta.file("outra")), EOvraTEFErro,
+        "TOvraTEFAPIClassPayGoWeb.DiretorioTrabalho não pode ser modificado após TEF Inicializado");
+    EXPECT_THROW_MSG(api->FinalizarTransacao("REDE", "1", "X", tefstsSucessoAutomatico), EOvraTEFErro,
+                     "Transação não encontrada [REDE 1 X]");
+    EXPECT_THROW_MSG(api->ResolverTransacaoPendente(tefstsSucessoManual), EOvraTEFErro,
+                     "Não há transação Pendente");
+    EXPECT_THROW_MSG(api->EfetuarPagamento("", platform::Currency::FromCents(100)), EOvraTEFErro,
+                     "IdentificadorVenda não pode ser vazio");
     EXPECT_FALSE(finalizacoes.back().sucesso);
     EXPECT_EQ(finalizacoes.back().texto, "IdentificadorVenda não pode ser vazio");
 
@@ -807,12 +802,8 @@ TEST(OvraTEFAPIPayGoWebFabricaTest, TheComponentCreatesThisDriverForItsModel) {
     EXPECT_EQ(driver->OperacaoVenda, PWOPER_SALE);
     EXPECT_EQ(driver->OperacaoAdministrativa, PWOPER_ADMIN);
     EXPECT_EQ(driver->OperacaoCancelamento, PWOPER_SALEVOID);
-    try {
-        api.SetModelo(tefApiCliSiTEF);
-        ADD_FAILURE() << "no exception";
-    } catch (const EOvraTEFAPIErro& e) {
-        EXPECT_NE(std::string(e.what()).find("não disponível nesta versão"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(api.SetModelo(tefApiCliSiTEF), EOvraTEFAPIErro,
+                     ::testing::HasSubstr("não disponível nesta versão"));
     EXPECT_EQ(api.Modelo(), tefApiPayGoWeb);
 }
 

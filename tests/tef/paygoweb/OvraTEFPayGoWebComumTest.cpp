@@ -4,6 +4,7 @@
 #include "PGWebSimulada.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,15 +118,6 @@ protected:
     TOvraTEFPGWebAPI api;
 };
 
-template <typename F> std::string Erro(F&& f) {
-    try {
-        f();
-    } catch (const EOvraTEFPayGoWeb& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
-
 // ---------------------------------------------------------------------------------------------
 // Start
 
@@ -202,7 +194,7 @@ TEST_F(Motor, AMissingCallbackIsNamedBeforeAnythingIsLoaded) {
         TOvraTEFPGWebAPI motor;
         Preparar(motor);
         caso.retirar(motor);
-        EXPECT_EQ(Erro([&] { motor.Inicializar(); }), "Evento " + caso.nome + " não atribuido");
+        EXPECT_THROW_MSG(motor.Inicializar(), EOvraTEFPayGoWeb, "Evento " + caso.nome + " não atribuido");
         EXPECT_FALSE(motor.Carregada());
     }
     EXPECT_TRUE(Transcricao().empty());
@@ -214,11 +206,11 @@ TEST_F(Motor, ALibraryTooOldIsRefusedAndLeftStopped) {
     Preparar(api);
     const std::string esperado = "Biblioteca " + PastaBiblioteca("completa") + COvraPGWebLibNome +
                                  " tem versão 0004.0000.0081.0009, inferior a 0004.0000.0082.0003";
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), esperado);
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb, esperado);
     EXPECT_FALSE(api.Inicializada());
     EXPECT_FALSE(api.Carregada());
     // A second attempt checks again instead of finding the library "already started".
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), esperado);
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb, esperado);
     EXPECT_FALSE(api.Inicializada());
 }
 
@@ -244,9 +236,9 @@ TEST(OvraTEFPGWebAPIVersaoTest, VersionsCompareFieldByField) {
 TEST_F(Motor, LoadingFailuresNameTheEntryAndTheFile) {
     TOvraTEFPGWebAPI semObrigatoria;
     Preparar(semObrigatoria, "sem-obrigatoria");
-    EXPECT_EQ(Erro([&] { semObrigatoria.Inicializar(); }),
-              "Erro ao carregar a função: PW_iTransactionInquiry de: " + PastaBiblioteca("sem-obrigatoria") +
-                  COvraPGWebLibNome);
+    EXPECT_THROW_MSG(semObrigatoria.Inicializar(), EOvraTEFPayGoWeb,
+                     "Erro ao carregar a função: PW_iTransactionInquiry de: " +
+                         PastaBiblioteca("sem-obrigatoria") + COvraPGWebLibNome);
     EXPECT_FALSE(semObrigatoria.Carregada());
 
     TOvraTEFPGWebAPI semOpcionais;
@@ -271,22 +263,23 @@ TEST_F(Motor, WithoutAFolderTheEnvironmentNamesTheLibrary) {
 TEST_F(Motor, InitFailuresCarryTheirMessages) {
     Cenario("init = -2485\n");
     Preparar(api);
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), "Falha de gravação no diretório " + pasta.file("PGWeb"));
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb,
+                     "Falha de gravação no diretório " + pasta.file("PGWeb"));
     EXPECT_FALSE(api.Inicializada());
 
     // A library that fails without a word still fails.
     Cenario("init = -2599\n");
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), "PWRET_FROMHOSTPENDTRN");
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb, "PWRET_FROMHOSTPENDTRN");
     Cenario("init = -2599\ninfo.66 = SEM CONEXAO\n");
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), "SEM CONEXAO");
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb, "SEM CONEXAO");
     EXPECT_FALSE(api.Inicializada());
 }
 
 TEST_F(Motor, SettingsAreCheckedAndFrozenOnceStarted) {
     api.SetCNPJEstabelecimento("11.222.333/0001-81");
     EXPECT_EQ(api.CNPJEstabelecimento(), "11222333000181");
-    EXPECT_EQ(Erro([&] { api.SetCNPJEstabelecimento("11.222.333/0001-82"); }),
-              "SetCNPJEstabelecimento: CNPJ inválido");
+    EXPECT_THROW_MSG(api.SetCNPJEstabelecimento("11.222.333/0001-82"), EOvraTEFPayGoWeb,
+                     "SetCNPJEstabelecimento: CNPJ inválido");
     EXPECT_EQ(api.CNPJEstabelecimento(), "11222333000181");
     api.SetPontoCaptura("12-345-678-901-23");
     EXPECT_EQ(api.PontoCaptura(), "12345678901");
@@ -298,8 +291,9 @@ TEST_F(Motor, SettingsAreCheckedAndFrozenOnceStarted) {
     Iniciar();
     EXPECT_EQ(platform::GetEnv("CPFCNPJ"), "11222333000181");
     EXPECT_EQ(platform::GetEnv("PontoDeCaptura"), "12345678901");
-    EXPECT_EQ(Erro([&] { api.SetPathLib("/outra/"); }), "Biblioteca PGWebLib já foi inicializada");
-    EXPECT_EQ(Erro([&] { api.SetDiretorioTrabalho("/outra"); }), "Biblioteca PGWebLib já foi inicializada");
+    EXPECT_THROW_MSG(api.SetPathLib("/outra/"), EOvraTEFPayGoWeb, "Biblioteca PGWebLib já foi inicializada");
+    EXPECT_THROW_MSG(api.SetDiretorioTrabalho("/outra"), EOvraTEFPayGoWeb,
+                     "Biblioteca PGWebLib já foi inicializada");
     EXPECT_TRUE(Logou("TOvraTEFPGWebAPI.SetPathLib( /outra/ )"));
 }
 
@@ -478,8 +472,8 @@ TEST_F(Motor, LinesWithoutAValidCodeAreSkipped) {
 TEST_F(Motor, AFailedParameterAtTheStartLeavesTheTransaction) {
     Iniciar();
     Cenario("[transaction]\naddparam.36 = -2499\n[transaction]\nstep = 0\n");
-    EXPECT_EQ(Erro([&] { api.IniciarTransacao(PWOPER_SALE); }),
-              "Valor 396 Inválido para parâmetro PWINFO_AUTCAP");
+    EXPECT_THROW_MSG(api.IniciarTransacao(PWOPER_SALE), EOvraTEFPayGoWeb,
+                     "Valor 396 Inválido para parâmetro PWINFO_AUTCAP");
     EXPECT_FALSE(api.EmTransacao());
     // The next one starts as if nothing had happened.
     api.IniciarTransacao(PWOPER_SALE);
@@ -496,7 +490,7 @@ TEST_F(Motor, ExtraParametersAreSentOnceAndThenForgotten) {
     EXPECT_TRUE(Transcreveu("PW_iAddParam(53, REDE) = 0"));
     EXPECT_TRUE(Transcreveu("PW_iAddParam(37, 500) = 0"));
     EXPECT_EQ(api.ParametrosAdicionais().Count(), 0);
-    EXPECT_EQ(Erro([&] { api.IniciarTransacao(PWOPER_SALE); }), "Já foi iniciada uma Transação");
+    EXPECT_THROW_MSG(api.IniciarTransacao(PWOPER_SALE), EOvraTEFPayGoWeb, "Já foi iniciada uma Transação");
     api.ExecutarTransacao();
 }
 
@@ -530,8 +524,8 @@ TEST_F(Motor, LibraryBuffersAreReadWithinTheirSizes) {
     EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RESULTMSG), cheio);
     // Too long for the buffer: left out.
     EXPECT_EQ(api.DadosDaTransacao().IndexOfName("70"), -1);
-    EXPECT_EQ(Erro([&] { api.ObterInfo(PWINFO_AUTHCODE); }),
-              "O valor da informação solicitada não cabe no Buffer alocado");
+    EXPECT_THROW_MSG(api.ObterInfo(PWINFO_AUTHCODE), EOvraTEFPayGoWeb,
+                     "O valor da informação solicitada não cabe no Buffer alocado");
 
     // The longest answer and its NUL both fit.
     EXPECT_EQ(api.ObterDadoPinPad(PWDPIN_DIGITE_O_CPF, 1, 60, 30), std::string(60, '9'));
@@ -552,9 +546,9 @@ TEST_F(Motor, PinPadOutsideATransaction) {
     EXPECT_EQ(api.AbortarTransacao(), PWRET_CANCEL);
 
     Cenario("userdata = -2494|\nppabort = -2484\n");
-    EXPECT_EQ(Erro([&] { api.ObterDadoPinPad(PWDPIN_DIGITE_O_DDD, 2, 2, 30); }),
-              "Não é possível capturar dados em um PIN-pad não ABECS");
-    EXPECT_EQ(Erro([&] { api.AbortarTransacao(); }), "Falha na comunicação com o PIN-pad.");
+    EXPECT_THROW_MSG(api.ObterDadoPinPad(PWDPIN_DIGITE_O_DDD, 2, 2, 30), EOvraTEFPayGoWeb,
+                     "Não é possível capturar dados em um PIN-pad não ABECS");
+    EXPECT_THROW_MSG(api.AbortarTransacao(), EOvraTEFPayGoWeb, "Falha na comunicação com o PIN-pad.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -576,8 +570,9 @@ TEST_F(Motor, ATransactionIsConfirmedOnce) {
     ASSERT_TRUE(api.ExecutarTransacao());
     api.FinalizarTransacao(PWCNF_CNF_AUTO, "77", "LOC77", "EXT77", "LOJA1", "REDE");
     EXPECT_TRUE(Logou("PW_iConfirmation( PWCNF_CNF_AUTO, 77, LOC77, EXT77, LOJA1, REDE ) "));
-    EXPECT_EQ(Erro([&] { api.FinalizarTransacao(PWCNF_CNF_AUTO, "77", "LOC77", "EXT77", "LOJA1", "REDE"); }),
-              "A transação informada para confirmação não existe ou já foi confirmada anteriormente");
+    EXPECT_THROW_MSG(api.FinalizarTransacao(PWCNF_CNF_AUTO, "77", "LOC77", "EXT77", "LOJA1", "REDE"),
+                     EOvraTEFPayGoWeb,
+                     "A transação informada para confirmação não existe ou já foi confirmada anteriormente");
 }
 
 TEST_F(Motor, APendingTransactionIsResolvedAsConfigured) {
