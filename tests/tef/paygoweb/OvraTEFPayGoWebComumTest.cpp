@@ -131,7 +131,7 @@ TEST_F(Motor, StartingInitialisesTheLibraryAndReadsItsVersion) {
     const auto t = Transcricao();
     ASSERT_GE(t.size(), 2u);
     EXPECT_EQ(t[0], "PW_iInit(" + pasta.file("PGWeb") + ") = 0");
-    EXPECT_EQ(t[1], "PW_iNewTransac(252) = 0");
+    EXPECT_EQ(t[1], NewTransac(PWOPER_VERSION) + " = 0");
     EXPECT_TRUE(
         Logou("TOvraTEFPGWebAPI.LoadDLLFunctions - " + PastaBiblioteca("completa") + COvraPGWebLibNome));
     EXPECT_TRUE(Logou("   PW_iTransactionInquiry"));
@@ -167,13 +167,14 @@ TEST_F(Motor, TheMandatoryDataCarryTheCapabilities) {
         api.SetNomeAplicacao("  Quendo  ");
         api.OnExibeQRCode = [](const std::string&) {};
         api.IniciarTransacao(PWOPER_SALE);
-        EXPECT_TRUE(Transcreveu("PW_iAddParam(21, Quendo) = 0"));
-        EXPECT_TRUE(Transcreveu("PW_iAddParam(36, " + caso.mascara + ") = 0"));
-        EXPECT_TRUE(Transcreveu("PW_iAddParam(243, OvraTEFPGWebAPI 1.0.1) = 0"));
-        EXPECT_EQ(PosicaoNaTranscricao("PW_iAddParam(32592, ") != std::string::npos,
+        EXPECT_TRUE(Transcreveu(AddParam(PWINFO_AUTNAME, "Quendo")));
+        EXPECT_TRUE(Transcreveu(AddParam(PWINFO_AUTCAP, caso.mascara)));
+        EXPECT_TRUE(Transcreveu(AddParam(PWINFO_MERCHADDDATA4, "OvraTEFPGWebAPI 1.0.1")));
+        EXPECT_EQ(PosicaoNaTranscricao("PW_iAddParam(" + std::to_string(PWINFO_DSPQRPREF) + ", ") !=
+                      std::string::npos,
                   !caso.preferencia.empty());
         if (!caso.preferencia.empty()) {
-            EXPECT_TRUE(Transcreveu("PW_iAddParam(32592, " + caso.preferencia + ") = 0"));
+            EXPECT_TRUE(Transcreveu(AddParam(PWINFO_DSPQRPREF, caso.preferencia)));
         }
         api.ExecutarTransacao();
     }
@@ -384,7 +385,7 @@ TEST_F(MotorCaptura, ARunCancelledInTheCaptureStepEndsCancelled) {
     EXPECT_EQ(vistos[0].bNumOpcoesMenu, 2);
     EXPECT_STREQ(vistos[0].vszTextoMenu[1], "DEBITO");
     EXPECT_EQ(vistos[0].ulTipoEntradaCartao, 2u);
-    EXPECT_EQ(motor.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2491");
+    EXPECT_EQ(motor.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_CANCEL));
     EXPECT_NE(std::find(mensagens.begin(), mensagens.end(), Mensagem{"OPERACAO CANCELADA", tmOperador, 5000}),
               mensagens.end());
 }
@@ -422,7 +423,7 @@ TEST_F(Motor, ACaptureTypeWithoutMeaningEndsTheRunWithAMessage) {
     EXPECT_NE(std::find(mensagens.begin(), mensagens.end(),
                         Mensagem{"Não sei tratar Tipo de Dado: 4", tmOperador, 5000}),
               mensagens.end());
-    EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2497");
+    EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_MOREDATA));
     EXPECT_FALSE(api.EmTransacao());
 }
 
@@ -487,8 +488,8 @@ TEST_F(Motor, ExtraParametersAreSentOnceAndThenForgotten) {
     TOvraTEFParametros daTransacao;
     daTransacao.SetValueInfo(PWINFO_TOTAMNT, "500");
     api.IniciarTransacao(PWOPER_SALE, &daTransacao);
-    EXPECT_TRUE(Transcreveu("PW_iAddParam(53, REDE) = 0"));
-    EXPECT_TRUE(Transcreveu("PW_iAddParam(37, 500) = 0"));
+    EXPECT_TRUE(Transcreveu(AddParam(PWINFO_AUTHSYST, "REDE")));
+    EXPECT_TRUE(Transcreveu(AddParam(PWINFO_TOTAMNT, "500")));
     EXPECT_EQ(api.ParametrosAdicionais().Count(), 0);
     EXPECT_THROW_MSG(api.IniciarTransacao(PWOPER_SALE), EOvraTEFPayGoWeb, "Já foi iniciada uma Transação");
     api.ExecutarTransacao();
@@ -529,7 +530,7 @@ TEST_F(Motor, LibraryBuffersAreReadWithinTheirSizes) {
 
     // The longest answer and its NUL both fit.
     EXPECT_EQ(api.ObterDadoPinPad(PWDPIN_DIGITE_O_CPF, 1, 60, 30), std::string(60, '9'));
-    EXPECT_TRUE(Transcreveu("PW_iPPGetUserData(7, 1, 60, 30) = 0"));
+    EXPECT_TRUE(Transcreveu("PW_iPPGetUserData(" + std::to_string(PWDPIN_DIGITE_O_CPF) + ", 1, 60, 30) = 0"));
 }
 
 TEST_F(Motor, PinPadOutsideATransaction) {
@@ -582,9 +583,15 @@ TEST_F(Motor, APendingTransactionIsResolvedAsConfigured) {
         std::string esperado;                 // the confirmation sent, or empty
     };
     const Caso casos[] = {
-        {true, std::nullopt, "PW_iConfirmation(12833, 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"},
-        {false, std::nullopt, "PW_iConfirmation(12849, 77, LOC77, EXT77, LOJA1, REDE) = 0 undone"},
-        {false, PWCNF_CNF_MANU_AUT, "PW_iConfirmation(12833, 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"},
+        {true, std::nullopt,
+         "PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) +
+             ", 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"},
+        {false, std::nullopt,
+         "PW_iConfirmation(" + std::to_string(PWCNF_REV_MANU_AUT) +
+             ", 77, LOC77, EXT77, LOJA1, REDE) = 0 undone"},
+        {false, PWCNF_CNF_MANU_AUT,
+         "PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) +
+             ", 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"},
         {true, 0u, ""},
     };
     Iniciar();
@@ -606,7 +613,7 @@ TEST_F(Motor, APendingTransactionIsResolvedAsConfigured) {
         // The point of sale died here: the next transaction finds the host waiting.
         api.IniciarTransacao(PWOPER_SALE);
         EXPECT_FALSE(api.ExecutarTransacao());
-        EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2599");
+        EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_FROMHOSTPENDTRN));
         if (caso.decisao) {
             EXPECT_EQ(avaliadas, std::vector<std::string>{"77 LOC77 EXT77 LOJA1 REDE"});
         }
@@ -627,7 +634,8 @@ TEST_F(Motor, AnErrorUndoesTheTransactionInProgress) {
     EXPECT_NE(std::find(mensagens.begin(), mensagens.end(), Mensagem{"TEMPO ESGOTADO", tmOperador, 5000}),
               mensagens.end());
     EXPECT_TRUE(Transcreveu("PW_iPPDisplay(CANCELADO) = 0"));
-    EXPECT_TRUE(Transcreveu("PW_iConfirmation(274737, 5, L5, E5, , ) = 0 undone"));
+    EXPECT_TRUE(
+        Transcreveu("PW_iConfirmation(" + std::to_string(PWCNF_REV_ABORT) + ", 5, L5, E5, , ) = 0 undone"));
 }
 
 // A point of sale approves and is killed before it confirms; the next one resolves it.
@@ -670,7 +678,8 @@ TEST_F(Motor, APendingTransactionSurvivesACrash) {
     api.IniciarTransacao(PWOPER_SALE);
     EXPECT_FALSE(api.ExecutarTransacao());
     EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_FROMHOSTPENDTRN));
-    EXPECT_TRUE(Transcreveu("PW_iConfirmation(12833, 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"));
+    EXPECT_TRUE(Transcreveu("PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) +
+                            ", 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"));
     std::ifstream depois(ledger);
     std::getline(depois, linha);
     EXPECT_EQ(linha, "C|77|LOC77|EXT77|LOJA1|REDE");
@@ -903,21 +912,21 @@ TEST_F(Motor, ACardIsTypedOnlyWhenTheReadingFallsBack) {
     struct Caso {
         int entrada;
         bool perguntarAposCancelar;
-        const char* leitura; // how the PIN-pad reading ends
+        std::int16_t leitura; // how the PIN-pad reading ends
         bool digitado;
         bool aprovada;
     };
     const Caso casos[] = {
-        {2, true, "-2491", false, false}, // read only: a cancelled reading is the end
-        {3, true, "-2491", true, true},   // read or typed: asked after a cancel when so set
-        {3, false, "-2491", false, false}, {2, false, "-2486", true, true}, // fallback
-        {1, false, "0", true, true}, // typed only: the PIN-pad is not used
+        {2, true, PWRET_CANCEL, false, false}, // read only: a cancelled reading is the end
+        {3, true, PWRET_CANCEL, true, true},   // read or typed: asked after a cancel when so set
+        {3, false, PWRET_CANCEL, false, false}, {2, false, PWRET_FALLBACK, true, true}, // fallback
+        {1, false, PWRET_OK, true, true}, // typed only: the PIN-pad is not used
     };
     Iniciar();
     for (const auto& c : casos) {
         Cenario(
             "[transaction]\nstep = capture\nrecord = 0 3\nrec.szPrompt = CARTAO\nrec.ulTipoEntradaCartao = " +
-            std::to_string(c.entrada) + "\nppevents = " + c.leitura + "\n");
+            std::to_string(c.entrada) + "\nppevents = " + std::to_string(c.leitura) + "\n");
         api.PerguntarCartaoDigitadoAposCancelarLeitura = c.perguntarAposCancelar;
         std::vector<std::string> titulos;
         api.OnObtemCampo = [&](const TOvraTEFPGWebAPIDefinicaoCampo& d, std::string& resposta, bool&, bool&) {
@@ -929,8 +938,8 @@ TEST_F(Motor, ACardIsTypedOnlyWhenTheReadingFallsBack) {
         EXPECT_EQ(Transcreveu("PW_iPPGetCard(0) = 0"), c.entrada != 1);
         if (c.digitado) {
             EXPECT_EQ(titulos, (std::vector<std::string>{"CARTAO ", "VENCIMENTO CARTAO @@/@@"}));
-            EXPECT_TRUE(Transcreveu("PW_iAddParam(193, 4111111111111111) = 0"));
-            EXPECT_TRUE(Transcreveu("PW_iAddParam(194, 1230) = 0"));
+            EXPECT_TRUE(Transcreveu(AddParam(PWINFO_CARDFULLPAN, "4111111111111111")));
+            EXPECT_TRUE(Transcreveu(AddParam(PWINFO_CARDEXPDATE, "1230")));
         } else {
             EXPECT_TRUE(titulos.empty());
         }
@@ -998,7 +1007,7 @@ TEST_F(Motor, TheCheckoutMessageWaitsAndMayBeCancelled) {
         EXPECT_EQ(Transcreveu("PW_iAddParam(32590, ) = 0"), !cancelar);
         EXPECT_EQ(Transcreveu("PW_iPPAbort() = 0"), cancelar);
         if (cancelar) {
-            EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2491");
+            EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_CANCEL));
         }
     }
 }
@@ -1014,7 +1023,7 @@ TEST_F(Motor, AnOptionalPinPadOperationTheLibraryLacksCancelsTheRun) {
     mensagens.clear();
     semOpcionais.IniciarTransacao(PWOPER_SALE);
     EXPECT_FALSE(semOpcionais.ExecutarTransacao());
-    EXPECT_EQ(semOpcionais.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2491");
+    EXPECT_EQ(semOpcionais.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_CANCEL));
     EXPECT_TRUE(Logou("  Função não encontrada: PW_iPPTestKey"));
     // Whatever the library last said is about something else.
     EXPECT_EQ(std::find(mensagens.begin(), mensagens.end(), Mensagem{"MENSAGEM ANTIGA", tmOperador, 5000}),
