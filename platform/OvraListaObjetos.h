@@ -13,6 +13,9 @@ public:
     TOvraListaObjetos() = default;
     TOvraListaObjetos(const TOvraListaObjetos&) = delete;
     TOvraListaObjetos& operator=(const TOvraListaObjetos&) = delete;
+    // Moving hands the items over whole, so that whatever holds a list can still be moved.
+    TOvraListaObjetos(TOvraListaObjetos&&) noexcept = default;
+    TOvraListaObjetos& operator=(TOvraListaObjetos&&) noexcept = default;
 
     T& Add(std::unique_ptr<T> item) {
         if (!item)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +24,17 @@ std::vector<std::string> Nomes(const TOvraListaObjetos<Item>& lista) {
     for (const auto& item : lista)
         r.push_back(item->nome);
     return r;
+}
+
+TEST(OvraListaObjetos, MovingHandsTheItemsOver) {
+    std::vector<std::string> freados;
+    TOvraListaObjetos<Item> lista;
+    Item& a = lista.Add(std::make_unique<Item>("a", freados));
+    TOvraListaObjetos<Item> outra(std::move(lista));
+    EXPECT_EQ(&outra[0], &a);
+    lista = std::move(outra);
+    EXPECT_EQ(&lista[0], &a);
+    EXPECT_TRUE(freados.empty());
 }
 
 TEST(OvraListaObjetos, InsertPlacesAnywhereFromTheTopToTheEnd) {
