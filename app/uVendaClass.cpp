@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/Text.h"
 
 #include <stdexcept>
 
@@ -28,38 +29,41 @@ void TPagamento::Clear() {
     Cancelada = false;
 }
 
+int TListaPagamentos::Posicao(std::size_t indice, const char* operacao) const {
+    if (indice >= Count())
+        throw std::out_of_range(std::string("TListaPagamentos.") + operacao + ": índice fora da lista");
+    return static_cast<int>(indice);
+}
+
 TPagamento& TListaPagamentos::New() {
-    auto p = std::make_unique<TPagamento>();
-    p->Hora = platform::Now();
-    fItens.push_back(std::move(p));
-    return *fItens.back();
+    TPagamento& p = fItens.Add();
+    p.Hora = platform::Now();
+    return p;
 }
 
 std::size_t TListaPagamentos::Add(std::unique_ptr<TPagamento> pagamento) {
     if (!pagamento)
         throw std::invalid_argument("TListaPagamentos.Add: pagamento nulo");
-    fItens.push_back(std::move(pagamento));
-    return fItens.size() - 1;
+    fItens.Add(std::move(pagamento));
+    return Count() - 1;
 }
 
 void TListaPagamentos::Insert(std::size_t indice, std::unique_ptr<TPagamento> pagamento) {
     if (!pagamento)
         throw std::invalid_argument("TListaPagamentos.Insert: pagamento nulo");
-    if (indice > fItens.size())
+    if (indice > Count())
         throw std::out_of_range("TListaPagamentos.Insert: índice fora da lista");
-    fItens.insert(fItens.begin() + static_cast<std::ptrdiff_t>(indice), std::move(pagamento));
+    fItens.Insert(static_cast<int>(indice), std::move(pagamento));
 }
 
 void TListaPagamentos::Delete(std::size_t indice) {
-    if (indice >= fItens.size())
-        throw std::out_of_range("TListaPagamentos.Delete: índice fora da lista");
-    fItens.erase(fItens.begin() + static_cast<std::ptrdiff_t>(indice));
+    fItens.Delete(Posicao(indice, "Delete"));
 }
 
 void TListaPagamentos::SetObjects(std::size_t indice, std::unique_ptr<TPagamento> pagamento) {
     if (!pagamento)
         throw std::invalid_argument("TListaPagamentos.Objects: pagamento nulo");
-    fItens.at(indice) = std::move(pagamento);
+    fItens.Replace(Posicao(indice, "Objects"), std::move(pagamento));
 }
 
 double TListaPagamentos::TotalPago() const {
@@ -93,10 +97,7 @@ bool TListaPagamentos::CancelarPagamento(std::string_view ARede, std::string_vie
 }
 
 std::string SecaoPagamento(std::size_t indice) {
-    std::string n = std::to_string(indice);
-    if (n.size() < 3)
-        n.insert(0, 3 - n.size(), '0');
-    return "Pagto" + n;
+    return "Pagto" + platform::ZeroPad(std::to_string(indice), 3);
 }
 
 TVenda::TVenda(std::string ArqVenda) : fArqVenda(std::move(ArqVenda)) {

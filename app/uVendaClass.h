@@ -2,13 +2,13 @@
 
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
+#include "platform/OvraListaObjetos.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 using platform::Currency;
 using platform::TDateTime;
@@ -64,11 +64,11 @@ public:
     std::size_t Add(std::unique_ptr<TPagamento> pagamento);
     void Insert(std::size_t indice, std::unique_ptr<TPagamento> pagamento);
     void Delete(std::size_t indice);
-    void Clear() { fItens.clear(); }
+    void Clear() { fItens.Clear(); }
 
-    std::size_t Count() const { return fItens.size(); }
-    TPagamento& Objects(std::size_t indice) { return *fItens.at(indice); }
-    const TPagamento& Objects(std::size_t indice) const { return *fItens.at(indice); }
+    std::size_t Count() const { return static_cast<std::size_t>(fItens.Count()); }
+    TPagamento& Objects(std::size_t indice) { return fItens[Posicao(indice, "Objects")]; }
+    const TPagamento& Objects(std::size_t indice) const { return fItens[Posicao(indice, "Objects")]; }
     void SetObjects(std::size_t indice, std::unique_ptr<TPagamento> pagamento);
 
     // Sum of the amounts of the payments not cancelled, rounded to cents (ties to even).
@@ -83,7 +83,11 @@ public:
     auto end() const { return fItens.end(); }
 
 private:
-    std::vector<std::unique_ptr<TPagamento>> fItens;
+    // The position of a payment in the list; std::out_of_range, naming the operation, when there is
+    // no payment there.
+    int Posicao(std::size_t indice, const char* operacao) const;
+
+    TOvraListaObjetos<TPagamento> fItens;
 };
 
 class TVenda {

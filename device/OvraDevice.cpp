@@ -47,10 +47,6 @@ bool ComecaCom(std::string_view texto, std::string_view prefixo) {
     return texto.substr(0, prefixo.size()) == prefixo;
 }
 
-std::string Bool(bool valor) {
-    return valor ? "True" : "False";
-}
-
 } // namespace
 
 TOvraDevice::TOvraDevice()
@@ -334,7 +330,7 @@ bool TOvraDevice::EmLinha(int ATimeOutSegundos) {
     return Protegido([&] {
         GravaLog("EmLinha(" + std::to_string(ATimeOutSegundos) + ")");
         bool r = fsDeviceAtivo->EmLinha(std::max(ATimeOutSegundos, 1) * 1000);
-        GravaLog("  " + Bool(r));
+        GravaLog("  " + platform::BoolText(r));
         return r;
     });
 }
@@ -343,7 +339,7 @@ bool TOvraDevice::PedirPermissoes() {
     return Protegido([&] {
         GravaLog("PedirPermissoes");
         bool r = fsDeviceAtivo->PedirPermissoes();
-        GravaLog("  " + Bool(r));
+        GravaLog("  " + platform::BoolText(r));
         return r;
     });
 }

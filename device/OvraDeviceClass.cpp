@@ -2,6 +2,7 @@
 
 #include "OvraDevice.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 
 TOvraDeviceClass::TOvraDeviceClass(TOvraDevice* AOwner) : fpOwner(AOwner) {
     if (AOwner == nullptr)
@@ -33,7 +34,7 @@ void TOvraDeviceClass::Conectar(const std::string& APorta, int ATimeOutMilissegu
 }
 
 void TOvraDeviceClass::Desconectar(bool IgnorarErros) {
-    GravaLog("   " + ClassName() + ".Desconectar(" + (IgnorarErros ? "True" : "False") + ")");
+    GravaLog("   " + ClassName() + ".Desconectar(" + platform::BoolText(IgnorarErros) + ")");
 }
 
 bool TOvraDeviceClass::EmLinha(int) {

@@ -2,6 +2,7 @@
 
 #include "OvraDevice.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <set>
@@ -149,7 +150,7 @@ void TOvraDeviceSerial::SetHandShake(TOvraHandShake AValue) {
 // The flags are another way of saying the handshake: setting one sets the handshake, and with it
 // the other flag and the open port, so that what reads back is what the port does.
 void TOvraDeviceSerial::SetHardFlow(bool AValue) {
-    GravaLog(std::string("SetHardFlow(") + (AValue ? "True" : "False") + ")");
+    GravaLog("SetHardFlow(" + platform::BoolText(AValue) + ")");
     if (AValue)
         SetHandShake(hsRTS_CTS);
     else if (fsHandShake == hsRTS_CTS)
@@ -157,7 +158,7 @@ void TOvraDeviceSerial::SetHardFlow(bool AValue) {
 }
 
 void TOvraDeviceSerial::SetSoftFlow(bool AValue) {
-    GravaLog(std::string("SetSoftFlow(") + (AValue ? "True" : "False") + ")");
+    GravaLog("SetSoftFlow(" + platform::BoolText(AValue) + ")");
     if (AValue)
         SetHandShake(hsXON_XOFF);
     else if (fsHandShake == hsXON_XOFF)

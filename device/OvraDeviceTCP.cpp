@@ -1,6 +1,7 @@
 #include "OvraDeviceTCP.h"
 
 #include "OvraDevice.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 
@@ -25,8 +26,7 @@ void TOvraDeviceTCP::SetTimeOutMilissegundos(int AValue) {
 namespace {
 
 bool PortaValida(const std::string& porta) {
-    if (porta.empty() || porta.size() > 5 ||
-        !std::all_of(porta.begin(), porta.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (porta.size() > 5 || !platform::AllDigits(porta))
         return false;
     int numero = std::stoi(porta);
     return numero >= 1 && numero <= 65535;

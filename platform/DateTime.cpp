@@ -1,6 +1,7 @@
 #include "DateTime.h"
 
 #include "Clock.h"
+#include "Text.h"
 
 #include <cctype>
 #include <cmath>
@@ -136,10 +137,7 @@ template <typename F> void Tokens(std::string_view padrao, F&& f) {
 }
 
 void Numero(std::string& s, int valor, int digitos) {
-    std::string n = std::to_string(valor);
-    if (static_cast<int>(n.size()) < digitos)
-        s.append(digitos - n.size(), '0');
-    s += n;
+    s += ZeroPad(std::to_string(valor), static_cast<std::size_t>(digitos));
 }
 
 } // namespace

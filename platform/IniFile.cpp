@@ -66,18 +66,7 @@ void IniFile::Reload() {
     auto preambulo = std::make_unique<Secao>();
     preambulo->cabecalho = false;
     fSecoes.push_back(std::move(preambulo));
-    std::size_t i = 0;
-    while (i < texto.size()) {
-        std::size_t fim = texto.find_first_of("\r\n", i);
-        if (fim == std::string::npos)
-            fim = texto.size();
-        std::string linha = texto.substr(i, fim - i);
-        i = fim;
-        if (i < texto.size() && texto[i] == '\r')
-            ++i;
-        if (i < texto.size() && texto[i] == '\n')
-            ++i;
-
+    for (std::string& linha : SplitLines(texto)) {
         const std::string t = Trim(linha);
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
             auto s = std::make_unique<Secao>();

@@ -13,6 +13,9 @@ public:
     TOvraListaObjetos() = default;
     TOvraListaObjetos(const TOvraListaObjetos&) = delete;
     TOvraListaObjetos& operator=(const TOvraListaObjetos&) = delete;
+    // Moving hands the items over whole, so that whatever holds a list can still be moved.
+    TOvraListaObjetos(TOvraListaObjetos&&) noexcept = default;
+    TOvraListaObjetos& operator=(TOvraListaObjetos&&) noexcept = default;
 
     T& Add(std::unique_ptr<T> item) {
         if (!item)
@@ -25,6 +28,23 @@ public:
     int Count() const { return static_cast<int>(fpItens.size()); }
     T& operator[](int indice) { return *fpItens.at(Posicao(indice)); }
     const T& operator[](int indice) const { return *fpItens.at(Posicao(indice)); }
+
+    // Puts the item at `indice`, from 0 to Count(); the items from there on move one place down.
+    T& Insert(int indice, std::unique_ptr<T> item) {
+        if (!item)
+            throw std::invalid_argument("TOvraListaObjetos::Insert: item nulo");
+        if (indice < 0 || indice > Count())
+            throw std::out_of_range("TOvraListaObjetos: índice fora da lista");
+        return **fpItens.insert(fpItens.begin() + indice, std::move(item));
+    }
+    // Puts the item in the place of the one at `indice`, which is freed.
+    T& Replace(int indice, std::unique_ptr<T> item) {
+        if (!item)
+            throw std::invalid_argument("TOvraListaObjetos::Replace: item nulo");
+        std::unique_ptr<T>& lugar = fpItens.at(Posicao(indice));
+        lugar = std::move(item);
+        return *lugar;
+    }
 
     void Delete(int indice) { fpItens.erase(fpItens.begin() + static_cast<std::ptrdiff_t>(Posicao(indice))); }
     // Hands the item over to the caller and removes it from the list.

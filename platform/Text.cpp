@@ -61,6 +61,48 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(i, n - i));
 }
 
+std::vector<std::string> SplitLines(std::string_view texto) {
+    std::vector<std::string> linhas;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        std::size_t fim = texto.find_first_of("\r\n", inicio);
+        if (fim == std::string_view::npos)
+            fim = texto.size();
+        linhas.emplace_back(texto.substr(inicio, fim - inicio));
+        if (fim + 1 < texto.size() && texto[fim] == '\r' && texto[fim + 1] == '\n')
+            ++fim;
+        inicio = fim + 1;
+    }
+    return linhas;
+}
+
+std::string CutUtf8(std::string_view texto, std::size_t maximo) {
+    std::size_t caracteres = 0;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80)
+            continue;
+        if (caracteres == maximo)
+            return std::string(texto.substr(0, i));
+        ++caracteres;
+    }
+    return std::string(texto);
+}
+
+bool AllDigits(std::string_view texto) {
+    return !texto.empty() &&
+           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string ZeroPad(std::string_view texto, std::size_t largura) {
+    std::string r(texto.size() < largura ? largura - texto.size() : 0, '0');
+    r += texto;
+    return r;
+}
+
+std::string BoolText(bool valor) {
+    return valor ? "True" : "False";
+}
+
 std::string UpperAscii(std::string_view s) {
     std::string r(s);
     for (char& c : r)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +15,23 @@ std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string UpperAscii(std::string_view s);
 bool SameTextAscii(std::string_view a, std::string_view b);
+
+// The lines of a text. CR LF, a lone CR and a lone LF each end one line; a break at the very end
+// opens no empty line after it ("a\r\n" is one line, "a\n\n" two, "" none).
+std::vector<std::string> SplitLines(std::string_view texto);
+
+// The first `maximo` characters of a UTF-8 text. Characters are counted, not bytes, so a cut never
+// splits one: a continuation byte (10xxxxxx) goes with the character before it.
+std::string CutUtf8(std::string_view texto, std::size_t maximo);
+
+// True when the text is not empty and every byte of it is an ASCII digit, '0' to '9'.
+bool AllDigits(std::string_view texto);
+
+// The text with '0's in front up to `largura` characters; a text that long or longer is as it is.
+std::string ZeroPad(std::string_view texto, std::size_t largura);
+
+// A flag as the log lines write it: "True" or "False".
+std::string BoolText(bool valor);
 
 // Control bytes spelled out for log lines: "[ESC]", "[LF]", "[200]"...
 std::string ToLogText(std::string_view bytes);

@@ -14,19 +14,7 @@ constexpr std::size_t TamanhoMaximoNome = 128;
 // Trimmed and cut to the first 128 characters. The text is UTF-8, so characters are counted, not
 // bytes, and a cut never splits one.
 std::string NomeAjustado(std::string_view texto) {
-    std::string r = platform::Trim(texto);
-    std::size_t caracteres = 0;
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        // Continuation bytes (10xxxxxx) belong to the character before them.
-        if ((static_cast<unsigned char>(r[i]) & 0xC0) == 0x80)
-            continue;
-        if (caracteres == TamanhoMaximoNome) {
-            r.resize(i);
-            break;
-        }
-        ++caracteres;
-    }
-    return r;
+    return platform::CutUtf8(platform::Trim(texto), TamanhoMaximoNome);
 }
 
 } // namespace
@@ -142,11 +130,6 @@ namespace {
 
 bool Pendente(const TOvraTEFResp& r) {
     return r.Confirmar && !r.CNFEnviado();
-}
-
-std::string TresDigitos(int n) {
-    std::string s = std::to_string(n);
-    return std::string(s.size() < 3 ? 3 - s.size() : 0, '0') + s;
 }
 
 // A file holding nothing with a key is not a response this program wrote: it is left for a person.
@@ -304,12 +287,13 @@ std::string TOvraTEFAPIRespostas::NomeLivre(int indice) const {
         return !DeOutra(nome, indice) && !platform::FileExists(nome);
     };
     if (indice <= 999) {
-        std::string nome = fpDiretorioTrabalho + "Ovra_" + TresDigitos(indice) + ".tef";
+        std::string nome =
+            fpDiretorioTrabalho + "Ovra_" + platform::ZeroPad(std::to_string(indice), 3) + ".tef";
         if (livre(nome))
             return nome;
     }
     for (int n = 0; n <= 999; ++n) {
-        std::string nome = fpDiretorioTrabalho + "Ovra_" + TresDigitos(n) + ".tef";
+        std::string nome = fpDiretorioTrabalho + "Ovra_" + platform::ZeroPad(std::to_string(n), 3) + ".tef";
         if (livre(nome))
             return nome;
     }

@@ -1,5 +1,6 @@
 #include "OvraTEFComum.h"
 
+#include "OvraValidador.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -33,22 +34,9 @@ std::string Preenchido(std::int64_t valor, std::size_t largura) {
     char buf[24];
     auto [fim, erro] = std::to_chars(buf, buf + sizeof buf, magnitude);
     (void)erro;
-    std::string digitos(buf, fim);
-    if (digitos.size() < largura)
-        digitos.insert(0, largura - digitos.size(), '0');
+    const std::string digitos =
+        platform::ZeroPad(std::string_view(buf, static_cast<std::size_t>(fim - buf)), largura);
     return negativo ? "-" + digitos : digitos;
-}
-
-bool Digito(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string SoDigitos(std::string_view texto) {
-    std::string r;
-    for (char c : texto)
-        if (Digito(c))
-            r += c;
-    return r;
 }
 
 // Characters [inicio, inicio+n) of a digits-only text as a number; empty when that part is missing.
@@ -150,7 +138,7 @@ double TOvraInformacao::AsFloat() const {
     std::string_view digitos = numero;
     if (!digitos.empty() && (digitos.front() == '-' || digitos.front() == '+'))
         digitos.remove_prefix(1);
-    if (digitos.empty() || !std::all_of(digitos.begin(), digitos.end(), Digito))
+    if (!platform::AllDigits(digitos))
         return 0.0;
     double v = 0.0;
     auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), v);
@@ -174,15 +162,14 @@ void TOvraInformacao::SetAsFloat(double valor) {
     char buf[400];
     auto [fim, erro] = std::to_chars(buf, buf + sizeof buf, std::fabs(inteiro), std::chars_format::fixed, 0);
     (void)erro;
-    std::string digitos(buf, fim);
-    if (digitos.size() < 3)
-        digitos.insert(0, 3 - digitos.size(), '0');
+    const std::string digitos =
+        platform::ZeroPad(std::string_view(buf, static_cast<std::size_t>(fim - buf)), 3);
     // The sign goes before the padding: "-005", not "0-5", so the text still reads as a number.
     fpValor = (inteiro < 0 ? "-" : "") + digitos;
 }
 
 TDateTime TOvraInformacao::AsDate() const {
-    std::string digitos = SoDigitos(fpValor);
+    std::string digitos = OvraSoDigitos(fpValor);
     if (digitos.size() == 6)
         digitos.insert(4, Preenchido(AnoCorrente(), 4).substr(0, 2));
     const auto dia = Trecho(digitos, 0, 2), mes = Trecho(digitos, 2, 2), ano = Trecho(digitos, 4, 4);
@@ -202,7 +189,7 @@ void TOvraInformacao::SetAsDate(TDateTime valor) {
 }
 
 TDateTime TOvraInformacao::AsTime() const {
-    const std::string digitos = SoDigitos(fpValor);
+    const std::string digitos = OvraSoDigitos(fpValor);
     const auto hora = Trecho(digitos, 0, 2), minuto = Trecho(digitos, 2, 2), segundo = Trecho(digitos, 4, 2);
     if (!hora || !minuto || !segundo)
         return {};
@@ -220,7 +207,7 @@ void TOvraInformacao::SetAsTime(TDateTime valor) {
 }
 
 TDateTime TOvraInformacao::AsTimeStamp() const {
-    const std::string digitos = SoDigitos(fpValor);
+    const std::string digitos = OvraSoDigitos(fpValor);
     const auto dia = Trecho(digitos, 0, 2), mes = Trecho(digitos, 2, 2);
     if (!dia || !mes)
         return {};
@@ -243,7 +230,7 @@ void TOvraInformacao::SetAsTimeStamp(TDateTime valor) {
 }
 
 TDateTime TOvraInformacao::AsTimeStampSQL() const {
-    const std::string digitos = SoDigitos(fpValor);
+    const std::string digitos = OvraSoDigitos(fpValor);
     const auto ano = Trecho(digitos, 0, 4), mes = Trecho(digitos, 4, 2), dia = Trecho(digitos, 6, 2);
     const auto hora = Trecho(digitos, 8, 2), minuto = Trecho(digitos, 10, 2),
                segundo = Trecho(digitos, 12, 2);
@@ -441,18 +428,11 @@ void TOvraTEFArquivo::LeBytes(std::string_view bytes) {
             sep = linha.size() - 2;
         return sep != std::string_view::npos && !chaves.insert(linha.substr(0, sep)).second;
     };
-    std::size_t inicio = 0;
-    while (inicio < texto.size()) {
-        std::size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string::npos)
-            fim = texto.size();
-        if (fim > inicio && !repetida(std::string_view(texto).substr(inicio, fim - inicio)))
-            linhas.emplace_back(texto, inicio, fim - inicio);
-        // CR LF, a lone CR and a lone LF each end one line.
-        if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n')
-            ++fim;
-        inicio = fim + 1;
-    }
+    // The keys seen are views into these lines, so the lines stay where they are while they are looked at.
+    const std::vector<std::string> lidas = platform::SplitLines(texto);
+    for (const std::string& linha : lidas)
+        if (!linha.empty() && !repetida(linha))
+            linhas.push_back(linha);
     std::sort(linhas.begin(), linhas.end(), LinhaMenor);
     linhas.erase(std::unique(linhas.begin(), linhas.end()), linhas.end());
     fpLinhas = std::move(linhas);
@@ -468,26 +448,7 @@ std::string TOvraTEFArquivo::GeraBytes() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TOvraTEFRespListaCB
-
-void TOvraTEFRespListaCB::Clear() {
-    TOvraListaObjetos::Clear();
-    TotalTitulos = 0.0;
-    TotalTitulosNaoPago = 0.0;
-}
-
-void TOvraTEFRespListaCB::Assign(const TOvraTEFRespListaCB& origem) {
-    TOvraListaObjetos::Assign(origem);
-    TotalTitulos = origem.TotalTitulos;
-    TotalTitulosNaoPago = origem.TotalTitulosNaoPago;
-}
-
-// ---------------------------------------------------------------------------------------------
 // TOvraTEFResp
-
-TOvraTEFResp::TOvraTEFResp() {
-    TOvraTEFResp::Clear();
-}
 
 bool TOvraTEFResp::GetTransacaoAprovada() const {
     return Sucesso;
@@ -495,186 +456,14 @@ bool TOvraTEFResp::GetTransacaoAprovada() const {
 
 void TOvraTEFResp::Clear() {
     fpConteudo.Clear();
-    fpParcelas.Clear();
-    fpCorrespBancarios.Clear();
-    fpImagemComprovante1aVia.clear();
-    fpImagemComprovante2aVia.clear();
-    fpNFCeSAT.Clear();
-
-    fpArqBackup.clear();
-    fpCNFEnviado = false;
-    fpEstornada = false;
-    fpCancelamentoEnviado = false;
-    fpCancelamentoDe.clear();
-    fpHeader.clear();
-    fpID = 0;
-
-    Agencia.clear();
-    AgenciaDC.clear();
-    Autenticacao.clear();
-    ArqRespPendente.clear();
-    ViaClienteReduzida = false;
-    Banco.clear();
-    Cheque.clear();
-    ChequeDC.clear();
-    CMC7.clear();
-    CodigoAutorizacaoTransacao.clear();
-    CodigoOperadoraCelular.clear();
-    Conta.clear();
-    ContaDC.clear();
-    DataCheque = {};
-    DataHoraTransacaoCancelada = {};
-    DataHoraTransacaoComprovante = {};
-    DataHoraTransacaoHost = {};
-    DataHoraTransacaoLocal = {};
-    DataPreDatado = {};
-    DocumentoPessoa.clear();
-    Finalizacao.clear();
-    Moeda = 0;
-    NomeAdministradora.clear();
-    NomeOperadoraCelular.clear();
-    NSU.clear();
-    NSUTransacaoCancelada.clear();
-    NumeroLoteTransacao = 0;
-    NumeroRecargaCelular.clear();
-    QtdLinhasComprovante = 0;
-    QtdParcelas = 0;
-    Rede.clear();
-    StatusTransacao.clear();
-    TextoEspecialCliente.clear();
-    TextoEspecialOperador.clear();
-    TipoPessoa = ' ';
-    TipoTransacao = 0;
-    Trailer.clear();
-    BIN.clear();
-    ValorTotal = 0.0;
-    ValorOriginal = 0.0;
-    ValorRecargaCelular = 0.0;
-    Saque = 0.0;
-    Desconto = 0.0;
-    TaxaServico = 0.0;
-    DocumentoVinculado.clear();
-    TipoParcelamento = 0;
-    DataVencimento = {};
-    Instituicao.clear();
-    ModalidadePagto.clear();
-    ModalidadePagtoDescrita.clear();
-    ModalidadePagtoExtenso.clear();
-    CodigoRedeAutorizada.clear();
-    Debito = false;
-    Credito = false;
-    Voucher = false;
-    Digitado = false;
-    ParceladoPor = parcNenhum;
-    ValorEntradaCDC = 0.0;
-    DataEntradaCDC = {};
-    TipoOperacao = opOutras;
-    IdPagamento = 0;
-    IdRespostaFiscal = 0;
-    SerialPOS.clear();
-    Estabelecimento.clear();
-    CodigoBandeiraPadrao.clear();
-    Confirmar = false;
-    QRCode.clear();
-    IdCarteiraDigital.clear();
-    NomeCarteiraDigital.clear();
-    CodigoPSP.clear();
-    NSU_TEF.clear();
-    Sucesso = false;
+    static_cast<TOvraTEFRespCampos&>(*this) = TOvraTEFRespCampos();
 }
 
 void TOvraTEFResp::Assign(const TOvraTEFResp& origem) {
     if (&origem == this)
         return;
     fpConteudo.Assign(origem.fpConteudo);
-
-    fpArqBackup = origem.fpArqBackup;
-    fpCNFEnviado = origem.fpCNFEnviado;
-    fpEstornada = origem.fpEstornada;
-    fpCancelamentoEnviado = origem.fpCancelamentoEnviado;
-    fpCancelamentoDe = origem.fpCancelamentoDe;
-    fpHeader = origem.fpHeader;
-    fpID = origem.fpID;
-
-    Agencia = origem.Agencia;
-    AgenciaDC = origem.AgenciaDC;
-    Autenticacao = origem.Autenticacao;
-    ArqRespPendente = origem.ArqRespPendente;
-    ViaClienteReduzida = origem.ViaClienteReduzida;
-    Banco = origem.Banco;
-    Cheque = origem.Cheque;
-    ChequeDC = origem.ChequeDC;
-    CMC7 = origem.CMC7;
-    CodigoAutorizacaoTransacao = origem.CodigoAutorizacaoTransacao;
-    CodigoOperadoraCelular = origem.CodigoOperadoraCelular;
-    Conta = origem.Conta;
-    ContaDC = origem.ContaDC;
-    DataCheque = origem.DataCheque;
-    DataHoraTransacaoCancelada = origem.DataHoraTransacaoCancelada;
-    DataHoraTransacaoComprovante = origem.DataHoraTransacaoComprovante;
-    DataHoraTransacaoHost = origem.DataHoraTransacaoHost;
-    DataHoraTransacaoLocal = origem.DataHoraTransacaoLocal;
-    DataPreDatado = origem.DataPreDatado;
-    DocumentoPessoa = origem.DocumentoPessoa;
-    Finalizacao = origem.Finalizacao;
-    Moeda = origem.Moeda;
-    NomeAdministradora = origem.NomeAdministradora;
-    NomeOperadoraCelular = origem.NomeOperadoraCelular;
-    NSU = origem.NSU;
-    NSUTransacaoCancelada = origem.NSUTransacaoCancelada;
-    NumeroLoteTransacao = origem.NumeroLoteTransacao;
-    NumeroRecargaCelular = origem.NumeroRecargaCelular;
-    QtdLinhasComprovante = origem.QtdLinhasComprovante;
-    QtdParcelas = origem.QtdParcelas;
-    Rede = origem.Rede;
-    StatusTransacao = origem.StatusTransacao;
-    TextoEspecialCliente = origem.TextoEspecialCliente;
-    TextoEspecialOperador = origem.TextoEspecialOperador;
-    TipoPessoa = origem.TipoPessoa;
-    TipoTransacao = origem.TipoTransacao;
-    Trailer = origem.Trailer;
-    BIN = origem.BIN;
-    ValorTotal = origem.ValorTotal;
-    ValorOriginal = origem.ValorOriginal;
-    ValorRecargaCelular = origem.ValorRecargaCelular;
-    Saque = origem.Saque;
-    Desconto = origem.Desconto;
-    TaxaServico = origem.TaxaServico;
-    DocumentoVinculado = origem.DocumentoVinculado;
-    TipoParcelamento = origem.TipoParcelamento;
-    DataVencimento = origem.DataVencimento;
-    Instituicao = origem.Instituicao;
-    ModalidadePagto = origem.ModalidadePagto;
-    ModalidadePagtoDescrita = origem.ModalidadePagtoDescrita;
-    ModalidadePagtoExtenso = origem.ModalidadePagtoExtenso;
-    CodigoRedeAutorizada = origem.CodigoRedeAutorizada;
-    Debito = origem.Debito;
-    Credito = origem.Credito;
-    Voucher = origem.Voucher;
-    Digitado = origem.Digitado;
-    ParceladoPor = origem.ParceladoPor;
-    ValorEntradaCDC = origem.ValorEntradaCDC;
-    DataEntradaCDC = origem.DataEntradaCDC;
-    TipoOperacao = origem.TipoOperacao;
-    IdPagamento = origem.IdPagamento;
-    IdRespostaFiscal = origem.IdRespostaFiscal;
-    SerialPOS = origem.SerialPOS;
-    Estabelecimento = origem.Estabelecimento;
-    CodigoBandeiraPadrao = origem.CodigoBandeiraPadrao;
-    Confirmar = origem.Confirmar;
-    QRCode = origem.QRCode;
-    IdCarteiraDigital = origem.IdCarteiraDigital;
-    NomeCarteiraDigital = origem.NomeCarteiraDigital;
-    CodigoPSP = origem.CodigoPSP;
-    NSU_TEF = origem.NSU_TEF;
-    Sucesso = origem.Sucesso;
-
-    fpImagemComprovante1aVia = origem.fpImagemComprovante1aVia;
-    fpImagemComprovante2aVia = origem.fpImagemComprovante2aVia;
-    fpCorrespBancarios.Assign(origem.fpCorrespBancarios);
-    fpNFCeSAT = origem.fpNFCeSAT;
-    fpParcelas.Assign(origem.fpParcelas);
-
+    static_cast<TOvraTEFRespCampos&>(*this) = origem;
     // A driver's subclass rebuilds its own fields from the lines just copied.
     ConteudoToProperty();
 }

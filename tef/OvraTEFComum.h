@@ -10,6 +10,7 @@
 #include "platform/DateTime.h"
 #include "platform/OvraListaObjetos.h"
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -205,9 +206,27 @@ struct TOvraTEFRespParcela {
     platform::TDateTime Vencimento;
     double Valor = 0.0;
     std::string NSUParcela;
+
+    bool operator==(const TOvraTEFRespParcela&) const = default;
 };
 
-class TOvraTEFRespParcelas : public TOvraListaObjetos<TOvraTEFRespParcela> {};
+// An owning list that is part of a response's value: a copy holds copies of the items, and two lists
+// are equal when their items are, in order.
+template <class T> class TOvraTEFRespLista : public TOvraListaObjetos<T> {
+public:
+    TOvraTEFRespLista() = default;
+    TOvraTEFRespLista(const TOvraTEFRespLista& origem) : TOvraListaObjetos<T>() { this->Assign(origem); }
+    TOvraTEFRespLista& operator=(const TOvraTEFRespLista& origem) {
+        this->Assign(origem);
+        return *this;
+    }
+    bool operator==(const TOvraTEFRespLista& outra) const {
+        return std::equal(this->begin(), this->end(), outra.begin(), outra.end(),
+                          [](const auto& a, const auto& b) { return *a == *b; });
+    }
+};
+
+class TOvraTEFRespParcelas : public TOvraTEFRespLista<TOvraTEFRespParcela> {};
 
 // A bank-correspondent bill.
 struct TOvraTEFRespCB {
@@ -221,15 +240,18 @@ struct TOvraTEFRespCB {
     std::int32_t TipoDocumento = 0;
     double ValorOriginal = 0.0;
     double ValorPago = 0.0;
+
+    bool operator==(const TOvraTEFRespCB&) const = default;
 };
 
-class TOvraTEFRespListaCB : public TOvraListaObjetos<TOvraTEFRespCB> {
+class TOvraTEFRespListaCB : public TOvraTEFRespLista<TOvraTEFRespCB> {
 public:
     double TotalTitulos = 0.0;
     double TotalTitulosNaoPago = 0.0;
 
-    void Clear();
-    void Assign(const TOvraTEFRespListaCB& origem);
+    void Clear() { *this = {}; }
+    void Assign(const TOvraTEFRespListaCB& origem) { *this = origem; }
+    bool operator==(const TOvraTEFRespListaCB&) const = default;
 };
 
 // What the electronic fiscal receipt needs to know about the card payment.
@@ -243,77 +265,15 @@ struct TOvraTEFRespNFCeSAT {
     std::string UltimosQuatroDigitos;
 
     void Clear() { *this = TOvraTEFRespNFCeSAT{}; }
+    bool operator==(const TOvraTEFRespNFCeSAT&) const = default;
 };
 
-// The response of one TEF operation. A driver derives from it and overrides ConteudoToProperty to
-// map its own keys; everything else is shared.
-class TOvraTEFResp {
+// What a response holds besides its lines: every field, in one place, so that clearing, copying and
+// comparing a response take each of them, a field added later included. The lines are not here: a
+// response's fields are rebuilt from them.
+class TOvraTEFRespCampos {
 public:
-    TOvraTEFResp();
-    TOvraTEFResp(const TOvraTEFResp&) = delete;
-    TOvraTEFResp& operator=(const TOvraTEFResp&) = delete;
-    virtual ~TOvraTEFResp() = default;
-
-    virtual bool GetTransacaoAprovada() const;
-    // Copies everything from the other response, then rebuilds the fields from the copied lines.
-    virtual void Assign(const TOvraTEFResp& origem);
-    // Rebuilds the fields from the lines. Here only the framework's own keys (899) are known.
-    virtual void ConteudoToProperty();
-    // Sets the field of one of the framework's own keys; any other line is ignored.
-    virtual void ProcessarTipoInterno(const TOvraTEFLinha& linha);
-    virtual void Clear();
-
-    // Clear, load the lines, rebuild the fields.
-    void LeArquivo(const std::string& nomeArquivo);
-    TOvraInformacao& LeInformacao(std::int32_t identificacao, std::int32_t sequencia);
-
-    bool TransacaoAprovada() const { return GetTransacaoAprovada(); }
-
-    const std::string& ArqBackup() const { return fpArqBackup; }
-    void SetArqBackup(std::string_view arquivo);
-
-    bool CNFEnviado() const { return fpCNFEnviado; }
-    // Also records the flag in the lines (899-001), so it is stored with the response.
-    void SetCNFEnviado(bool enviado);
-
-    // Undone by its finalisation rather than confirmed (899-002 = "S"). The confirmation flag says
-    // that the third leg was sent either way; this one says which it was, so that an undone
-    // transaction is never treated as a confirmed payment that needs cancelling. Files written
-    // before the key existed simply lack it.
-    bool Estornada() const { return fpEstornada; }
-    void SetEstornada(bool estornada);
-
-    // A cancellation of this payment has been sent to the host (899-003 = "S"). It is written to the
-    // payment's file before the cancellation goes out, so that a run that dies meanwhile knows, at
-    // the next start, to look for the cancellation's outcome instead of blindly sending another.
-    bool CancelamentoEnviado() const { return fpCancelamentoEnviado; }
-    void SetCancelamentoEnviado(bool enviado);
-
-    // On a cancellation's response: the payment it cancels, as `IdentificacaoTransacao` gives it
-    // (899-004), stored with the cancellation's own response in the same write.
-    const std::string& CancelamentoDe() const { return fpCancelamentoDe; }
-    void SetCancelamentoDe(const std::string& identificacao);
-    // What tells one transaction from every other: network, NSU and finalisation code.
-    std::string IdentificacaoTransacao() const { return Rede + ";" + NSU + ";" + Finalizacao; }
-
-    const std::string& Header() const { return fpHeader; }
-    // The framework's stamp of the kind of operation ("CRT", "CNC", "ADM"), also kept in 899-100.
-    void SetHeader(const std::string& header);
-    std::int32_t ID() const { return fpID; }
-
-    TOvraTEFArquivo& Conteudo() { return fpConteudo; }
-    const TOvraTEFArquivo& Conteudo() const { return fpConteudo; }
-    TOvraTEFRespListaCB& CorrespBancarios() { return fpCorrespBancarios; }
-    const TOvraTEFRespListaCB& CorrespBancarios() const { return fpCorrespBancarios; }
-    TOvraTEFRespParcelas& Parcelas() { return fpParcelas; }
-    const TOvraTEFRespParcelas& Parcelas() const { return fpParcelas; }
-    // One printed line per entry.
-    std::vector<std::string>& ImagemComprovante1aVia() { return fpImagemComprovante1aVia; }
-    const std::vector<std::string>& ImagemComprovante1aVia() const { return fpImagemComprovante1aVia; }
-    std::vector<std::string>& ImagemComprovante2aVia() { return fpImagemComprovante2aVia; }
-    const std::vector<std::string>& ImagemComprovante2aVia() const { return fpImagemComprovante2aVia; }
-    TOvraTEFRespNFCeSAT& NFCeSAT() { return fpNFCeSAT; }
-    const TOvraTEFRespNFCeSAT& NFCeSAT() const { return fpNFCeSAT; }
+    bool operator==(const TOvraTEFRespCampos&) const = default;
 
     std::string Agencia;
     std::string AgenciaDC;
@@ -396,12 +356,88 @@ protected:
     std::string fpCancelamentoDe;
     std::string fpHeader;
     std::int32_t fpID = 0;
-    TOvraTEFArquivo fpConteudo;
     TOvraTEFRespListaCB fpCorrespBancarios;
     TOvraTEFRespParcelas fpParcelas;
     std::vector<std::string> fpImagemComprovante1aVia;
     std::vector<std::string> fpImagemComprovante2aVia;
     TOvraTEFRespNFCeSAT fpNFCeSAT;
+};
+
+// The response of one TEF operation. A driver derives from it and overrides ConteudoToProperty to
+// map its own keys; everything else is shared.
+class TOvraTEFResp : public TOvraTEFRespCampos {
+public:
+    TOvraTEFResp() = default;
+    TOvraTEFResp(const TOvraTEFResp&) = delete;
+    TOvraTEFResp& operator=(const TOvraTEFResp&) = delete;
+    virtual ~TOvraTEFResp() = default;
+
+    virtual bool GetTransacaoAprovada() const;
+    // Copies everything from the other response, then rebuilds the fields from the copied lines.
+    virtual void Assign(const TOvraTEFResp& origem);
+    // Rebuilds the fields from the lines. Here only the framework's own keys (899) are known.
+    virtual void ConteudoToProperty();
+    // Sets the field of one of the framework's own keys; any other line is ignored.
+    virtual void ProcessarTipoInterno(const TOvraTEFLinha& linha);
+    virtual void Clear();
+
+    // Clear, load the lines, rebuild the fields.
+    void LeArquivo(const std::string& nomeArquivo);
+    TOvraInformacao& LeInformacao(std::int32_t identificacao, std::int32_t sequencia);
+
+    bool TransacaoAprovada() const { return GetTransacaoAprovada(); }
+
+    const std::string& ArqBackup() const { return fpArqBackup; }
+    void SetArqBackup(std::string_view arquivo);
+
+    bool CNFEnviado() const { return fpCNFEnviado; }
+    // Also records the flag in the lines (899-001), so it is stored with the response.
+    void SetCNFEnviado(bool enviado);
+
+    // Undone by its finalisation rather than confirmed (899-002 = "S"). The confirmation flag says
+    // that the third leg was sent either way; this one says which it was, so that an undone
+    // transaction is never treated as a confirmed payment that needs cancelling. Files written
+    // before the key existed simply lack it.
+    bool Estornada() const { return fpEstornada; }
+    void SetEstornada(bool estornada);
+
+    // A cancellation of this payment has been sent to the host (899-003 = "S"). It is written to the
+    // payment's file before the cancellation goes out, so that a run that dies meanwhile knows, at
+    // the next start, to look for the cancellation's outcome instead of blindly sending another.
+    bool CancelamentoEnviado() const { return fpCancelamentoEnviado; }
+    void SetCancelamentoEnviado(bool enviado);
+
+    // On a cancellation's response: the payment it cancels, as `IdentificacaoTransacao` gives it
+    // (899-004), stored with the cancellation's own response in the same write.
+    const std::string& CancelamentoDe() const { return fpCancelamentoDe; }
+    void SetCancelamentoDe(const std::string& identificacao);
+    // What tells one transaction from every other: network, NSU and finalisation code.
+    std::string IdentificacaoTransacao() const { return Rede + ";" + NSU + ";" + Finalizacao; }
+
+    const std::string& Header() const { return fpHeader; }
+    // The framework's stamp of the kind of operation ("CRT", "CNC", "ADM"), also kept in 899-100.
+    void SetHeader(const std::string& header);
+    std::int32_t ID() const { return fpID; }
+
+    TOvraTEFArquivo& Conteudo() { return fpConteudo; }
+    const TOvraTEFArquivo& Conteudo() const { return fpConteudo; }
+    TOvraTEFRespListaCB& CorrespBancarios() { return fpCorrespBancarios; }
+    const TOvraTEFRespListaCB& CorrespBancarios() const { return fpCorrespBancarios; }
+    TOvraTEFRespParcelas& Parcelas() { return fpParcelas; }
+    const TOvraTEFRespParcelas& Parcelas() const { return fpParcelas; }
+    // One printed line per entry.
+    std::vector<std::string>& ImagemComprovante1aVia() { return fpImagemComprovante1aVia; }
+    const std::vector<std::string>& ImagemComprovante1aVia() const { return fpImagemComprovante1aVia; }
+    std::vector<std::string>& ImagemComprovante2aVia() { return fpImagemComprovante2aVia; }
+    const std::vector<std::string>& ImagemComprovante2aVia() const { return fpImagemComprovante2aVia; }
+    TOvraTEFRespNFCeSAT& NFCeSAT() { return fpNFCeSAT; }
+    const TOvraTEFRespNFCeSAT& NFCeSAT() const { return fpNFCeSAT; }
+
+    // The fields alone, without the lines: what a reload or a copy must give back.
+    const TOvraTEFRespCampos& Campos() const { return *this; }
+
+protected:
+    TOvraTEFArquivo fpConteudo;
 };
 
 // Creates a response of the class a driver declares; the framework stores one of these rather than

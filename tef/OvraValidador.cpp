@@ -1,13 +1,10 @@
 #include "OvraValidador.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 
 namespace {
-
-bool SoDigitos(std::string_view texto) {
-    return !texto.empty() &&
-           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool UmSoDigito(std::string_view digitos) {
     return std::all_of(digitos.begin(), digitos.end(), [&](char c) { return c == digitos.front(); });
@@ -26,7 +23,7 @@ int DigitoModulo11(std::string_view digitos, std::size_t n, int pesoMaximo) {
 }
 
 bool ValidarModulo11(std::string_view digitos, std::size_t tamanho, int pesoMaximo) {
-    if (digitos.size() != tamanho || !SoDigitos(digitos) || UmSoDigito(digitos))
+    if (digitos.size() != tamanho || !platform::AllDigits(digitos) || UmSoDigito(digitos))
         return false;
     return DigitoModulo11(digitos, tamanho - 2, pesoMaximo) == digitos[tamanho - 2] - '0' &&
            DigitoModulo11(digitos, tamanho - 1, pesoMaximo) == digitos[tamanho - 1] - '0';
@@ -43,7 +40,7 @@ std::string OvraSoDigitos(std::string_view texto) {
 }
 
 int OvraDigitoModulo10(std::string_view digitos) {
-    if (!SoDigitos(digitos))
+    if (!platform::AllDigits(digitos))
         return -1;
     int soma = 0, peso = 2;
     for (std::size_t i = digitos.size(); i-- > 0;) {
@@ -56,7 +53,7 @@ int OvraDigitoModulo10(std::string_view digitos) {
 }
 
 bool OvraValidarModulo10(std::string_view digitos) {
-    if (digitos.size() < 2 || !SoDigitos(digitos))
+    if (digitos.size() < 2 || !platform::AllDigits(digitos))
         return false;
     return OvraDigitoModulo10(digitos.substr(0, digitos.size() - 1)) == digitos.back() - '0';
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FaultInjection.h"
 #include "platform/PlatformError.h"
+#include "platform/Text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,11 +119,6 @@ std::string NomeTemporario(const std::string& caminho) {
            std::to_string(contador++) + ".tmp";
 }
 
-bool SoDigitos(std::string_view texto) {
-    return !texto.empty() &&
-           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The reverse of NomeTemporario: the target's name and the writer's process id, when `nome` is
 // exactly "." + target + "." + pid + "." + counter + ".tmp".
 bool LerNomeTemporario(std::string_view nome, std::string_view& alvo, std::string_view& pid) {
@@ -131,11 +127,11 @@ bool LerNomeTemporario(std::string_view nome, std::string_view& alvo, std::strin
         return false;
     std::string_view resto = nome.substr(1, nome.size() - 1 - Fim.size());
     const std::size_t antesContador = resto.rfind('.');
-    if (antesContador == std::string_view::npos || !SoDigitos(resto.substr(antesContador + 1)))
+    if (antesContador == std::string_view::npos || !AllDigits(resto.substr(antesContador + 1)))
         return false;
     resto = resto.substr(0, antesContador);
     const std::size_t antesPid = resto.rfind('.');
-    if (antesPid == std::string_view::npos || antesPid == 0 || !SoDigitos(resto.substr(antesPid + 1)))
+    if (antesPid == std::string_view::npos || antesPid == 0 || !AllDigits(resto.substr(antesPid + 1)))
         return false;
     alvo = resto.substr(0, antesPid);
     pid = resto.substr(antesPid + 1);

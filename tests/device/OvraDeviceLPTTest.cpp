@@ -3,8 +3,10 @@
 
 #include "device/OvraDevice.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,7 +21,6 @@
 
 namespace {
 
-using testsupport::MensagemDoErro;
 using testsupport::TempDir;
 
 TEST(OvraDeviceLPTTest, EachActivationStartsAFileAndEverySendIsKept) {
@@ -64,14 +65,13 @@ TEST(OvraDeviceLPTTest, UnreachablePortsAndFilesSayWhy) {
     {
         TOvraDevice device;
         device.SetPorta("LPT9");
-        EXPECT_EQ(MensagemDoErro([&] { device.Ativar(); }), "Porta LPT9 não acessível");
+        EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, "Porta LPT9 não acessível");
         EXPECT_FALSE(device.Ativo());
     }
     {
         TOvraDevice device;
         device.SetPorta(dir.file("no/such/folder.txt"));
-        std::string mensagem = MensagemDoErro([&] { device.Ativar(); });
-        EXPECT_NE(mensagem.find("No such file or directory"), std::string::npos) << mensagem;
+        EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, ::testing::HasSubstr("No such file or directory"));
         device.DeviceLPT().UsarStream = true;
         EXPECT_THROW(device.Ativar(), EOvraDeviceStream);
     }
@@ -127,7 +127,7 @@ TEST(OvraDeviceLPTTest, ThreadedSendGivesUpOnAStalledPortAndWaitsForItsWorker) {
     device.SetDeviceType(dtParallel);
     device.DeviceLPT().UsarThread = true;
     device.Ativar();
-    EXPECT_EQ(MensagemDoErro([&] { device.EnviaString("receipt"); }), "Erro gravando em: " + fifo + " ");
+    EXPECT_THROW_MSG(device.EnviaString("receipt"), EOvraDevice, "Erro gravando em: " + fifo + " ");
     // The worker is gone: draining the pipe shows nothing of the receipt was written after.
     std::string resto;
     char b[65536];
@@ -173,15 +173,16 @@ TEST(OvraDeviceLPTTest, ASendToAStalledPortGivesUpAtTheTimeOut) {
         device.SetPorta(fifo);
         device.SetDeviceType(tipo);
         device.Ativar();
-        auto envio = std::async(std::launch::async,
-                                [&] { return MensagemDoErro([&] { device.EnviaString("receipt"); }); });
+        auto envio = std::async(std::launch::async, [&] {
+            EXPECT_THROW_MSG(device.EnviaString("receipt"), EOvraDevice, "Erro gravando em: " + fifo + " ");
+        });
         // Only a guard against hanging here for ever: the send is expected to give up by itself.
         if (envio.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             ADD_FAILURE() << "the send never gave up on the stalled port";
             while (envio.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
                 porta.Esvaziar();
         }
-        EXPECT_EQ(envio.get(), "Erro gravando em: " + fifo + " ");
+        envio.get();
         EXPECT_TRUE(device.Ativo());
     }
 }
@@ -283,7 +284,7 @@ TEST(OvraDeviceLPTTest, AMissingDeviceIsNotAccessibleAndNeverCreated) {
         TOvraDevice device;
         device.SetPorta(porta);
         ASSERT_TRUE(device.IsTXTFilePort()) << porta;
-        EXPECT_EQ(MensagemDoErro([&] { device.Ativar(); }), std::string("Porta ") + porta + " não acessível");
+        EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, std::string("Porta ") + porta + " não acessível");
         EXPECT_FALSE(device.Ativo());
         EXPECT_FALSE(platform::FileExists(caminho)) << caminho;
         if (TipoDoNo(caminho, S_IFREG))
@@ -292,8 +293,7 @@ TEST(OvraDeviceLPTTest, AMissingDeviceIsNotAccessibleAndNeverCreated) {
 }
 
 TEST(OvraDeviceLPTTest, TheWorkerNeedsItsTransport) {
-    EXPECT_EQ(MensagemDoErro([] { TOvraThreadEnviaLPT t(nullptr, "x"); }),
-              "Uso Inválido da TOvraThreadEnviaLPT");
+    EXPECT_THROW_MSG(TOvraThreadEnviaLPT t(nullptr, "x"), EOvraDevice, "Uso Inválido da TOvraThreadEnviaLPT");
 }
 
 } // namespace

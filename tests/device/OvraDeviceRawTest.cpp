@@ -3,6 +3,7 @@
 
 #include "device/OvraDevice.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-using testsupport::MensagemDoErro;
 using testsupport::PrivateCups;
 
 TEST(OvraDeviceRawTest, ARawJobReachesTheQueueByteForByte) {
@@ -51,9 +51,9 @@ TEST(OvraDeviceRawTest, MissingPrintersAreNamed) {
     PrivateCups cups;
     TOvraDevice device;
     device.SetPorta("*");
-    EXPECT_EQ(MensagemDoErro([&] { device.Ativar(); }), "Erro Nenhuma impressora Padrão foi detectada");
+    EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, "Erro Nenhuma impressora Padrão foi detectada");
     device.SetPorta("RAW:Fantasma");
-    EXPECT_EQ(MensagemDoErro([&] { device.Ativar(); }), "Impressora não encontrada [Fantasma]");
+    EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, "Impressora não encontrada [Fantasma]");
     EXPECT_FALSE(device.Ativo());
 }
 

@@ -4,6 +4,7 @@
 #include "LogDoDevice.h"
 #include "device/OvraDevice.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-using testsupport::MensagemDoErro;
 using testsupport::PseudoTerminal;
 using testsupport::TempDir;
 
@@ -25,15 +25,16 @@ std::vector<std::string> ComPrefixo(const std::vector<std::string>& linhas, cons
 
 TEST(OvraDeviceSerialTest, SettersCheckTheirRanges) {
     TOvraDevice device;
-    EXPECT_EQ(
-        MensagemDoErro([&] { device.SetBaud(49); }),
+    EXPECT_THROW_MSG(
+        device.SetBaud(49), EOvraDevice,
         "Valor deve estar na faixa de 50 a 4000000.\nNormalmente os equipamentos Seriais utilizam: 9600");
     EXPECT_EQ(device.Baud(), 9600);
     device.SetBaud(50);
     EXPECT_EQ(device.Baud(), 50);
     EXPECT_THROW(device.SetBaud(4000001), EOvraDevice);
-    EXPECT_EQ(MensagemDoErro([&] { device.SetData(4); }),
-              "Valor deve estar na faixa de 5 a 8.\nNormalmente os equipamentos Seriais utilizam: 7 ou 8");
+    EXPECT_THROW_MSG(
+        device.SetData(4), EOvraDevice,
+        "Valor deve estar na faixa de 5 a 8.\nNormalmente os equipamentos Seriais utilizam: 7 ou 8");
     EXPECT_EQ(device.Data(), 8);
     device.SetParity(pSpace);
     EXPECT_EQ(device.Parity(), pSpace);
@@ -114,8 +115,7 @@ TEST(OvraDeviceSerialTest, MissingPortIsNamed) {
     for (const char* porta : {"/dev/ttyQUENDO9", "COM200"}) {
         TOvraDevice device;
         device.SetPorta(porta);
-        EXPECT_EQ(MensagemDoErro([&] { device.Ativar(); }),
-                  std::string("Porta ") + porta + " não encontrada");
+        EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, std::string("Porta ") + porta + " não encontrada");
         EXPECT_FALSE(device.Ativo());
     }
 }
@@ -145,8 +145,8 @@ TEST(OvraDeviceSerialTest, APortThatTakesNothingTenTimesFailsWithoutSendingAByte
     std::string grande;
     for (int i = 0; i < 200000; ++i)
         grande += static_cast<char>('A' + i % 26);
-    EXPECT_EQ(MensagemDoErro([&] { device.EnviaString(grande); }),
-              "Erro ao enviar dados para a porta: " + pty.Nome());
+    EXPECT_THROW_MSG(device.EnviaString(grande), EOvraDevice,
+                     "Erro ao enviar dados para a porta: " + pty.Nome());
     std::vector<std::string> falhas = ComPrefixo(LinhasDoLog(dir.file("serial.log")), "  FailCount:");
     ASSERT_GE(falhas.size(), 10u);
     EXPECT_EQ(falhas.back(), "  FailCount:10");

@@ -3,6 +3,7 @@
 
 #include "device/OvraDevice.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/TestSupport.h"
 
@@ -104,8 +105,7 @@ TEST(OvraDeviceTCPTest, BadAddressesAreRefusedBeforeAnyConnection) {
                               "TCP:127.0.0.1:910012", "TCP:127.0.0.1:0", "TCP:127.0.0.1:65536", "TCP:[::1"}) {
         TOvraDevice device;
         device.SetPorta(porta);
-        EXPECT_EQ(MensagemDoErro([&] { device.Ativar(); }),
-                  std::string("Endereço TCP inválido [") + porta + "]");
+        EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, std::string("Endereço TCP inválido [") + porta + "]");
         EXPECT_FALSE(device.Ativo());
     }
 }

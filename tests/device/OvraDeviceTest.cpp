@@ -3,6 +3,7 @@
 
 #include "LogDoDevice.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 namespace {
 
 using testsupport::FixedClock;
-using testsupport::MensagemDoErro;
 using testsupport::TempDir;
 
 TEST(OvraDeviceTest, PortNamesChooseTheTransport) {
@@ -78,8 +78,8 @@ TEST(OvraDeviceTest, DeviceTypeMustAgreeWithThePort) {
     EXPECT_NO_THROW(device.SetDeviceType(dtFile)); // file and serial stand in for each other
     EXPECT_EQ(device.DeviceType(), dtFile);
     EXPECT_NO_THROW(device.SetDeviceType(dtParallel));
-    EXPECT_EQ(MensagemDoErro([&] { device.SetDeviceType(dtTCP); }),
-              "Tipo de dispositivo informado não condiz com o valor da Porta");
+    EXPECT_THROW_MSG(device.SetDeviceType(dtTCP), EOvraDevice,
+                     "Tipo de dispositivo informado não condiz com o valor da Porta");
     EXPECT_EQ(device.DeviceType(), dtParallel);
 }
 
@@ -87,7 +87,7 @@ TEST(OvraDeviceTest, OpeningWithoutAPortFails) {
     for (const char* porta : {"", "qualquer"}) {
         TOvraDevice device;
         device.SetPorta(porta);
-        EXPECT_EQ(MensagemDoErro([&] { device.Ativar(); }), "Porta não definida") << porta;
+        EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, "Porta não definida") << porta;
         EXPECT_FALSE(device.Ativo());
     }
 }
@@ -100,8 +100,8 @@ TEST(OvraDeviceTest, NullPortOpensAndDiscardsEverything) {
     device.EnviaString("qualquer coisa");
     EXPECT_EQ(device.LeString(10), "");
     EXPECT_EQ(device.LeByte(10), 0);
-    EXPECT_EQ(MensagemDoErro([&] { device.SetPorta("COM1"); }),
-              "Não é possível mudar a Porta com o Dispositivo Ativo");
+    EXPECT_THROW_MSG(device.SetPorta("COM1"), EOvraDevice,
+                     "Não é possível mudar a Porta com o Dispositivo Ativo");
     EXPECT_EQ(device.Porta(), "NULL");
     device.SetAtivo(false);
     EXPECT_FALSE(device.Ativo());
@@ -170,7 +170,7 @@ TEST(OvraDeviceTest, BadConfigurationStringsAreRefusedAndChangeNothing) {
     for (const Caso& c : casos) {
         TOvraDevice device;
         device.SetParamsString("BAUD=19200 PARITY=E SENDBYTESCOUNT=32");
-        EXPECT_EQ(MensagemDoErro([&] { device.SetParamsString(c.texto); }), c.mensagem) << c.texto;
+        EXPECT_THROW_MSG(device.SetParamsString(c.texto), EOvraDevice, c.mensagem) << c.texto;
         EXPECT_EQ(device.ParamsString(), "BAUD=19200 PARITY=E SENDBYTESCOUNT=32") << c.texto;
     }
 }
@@ -255,11 +255,8 @@ TEST(OvraDeviceTest, LogLinesNameControlBytesAndCarryTheTime) {
         device.LeString(0, 2, "\r\n");
         device.EmLinha(0);
         device.Desativar();
-        EXPECT_EQ(MensagemDoErro([&] {
-                      device.SetPorta("");
-                      device.Ativar();
-                  }),
-                  "Porta não definida");
+        device.SetPorta("");
+        EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, "Porta não definida");
     }
     std::string conteudo = platform::ReadFile(log);
     EXPECT_EQ(conteudo.substr(0, 22), "-- 07/03 09:05:04:032 ");
@@ -335,8 +332,8 @@ TEST(OvraDeviceTest, UsbAndBluetoothPortsSayTheyAreNotAvailableYet) {
 }
 
 TEST(OvraDeviceTest, TransportsNeedTheirDevice) {
-    EXPECT_EQ(MensagemDoErro([] { TOvraDeviceClass semDono(nullptr); }),
-              "Dono de TOvraDeviceClass deve ser TOvraDevice");
+    EXPECT_THROW_MSG(TOvraDeviceClass semDono(nullptr), EOvraDevice,
+                     "Dono de TOvraDeviceClass deve ser TOvraDevice");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "tef/OvraTEFComum.h"
+#include "tests/support/TestSupport.h"
 
 #include <cmath>
 #include <cstddef>
@@ -16,14 +17,6 @@
 #define Exigir(condicao) ((condicao) ? (void)0 : Falhar(#condicao, __LINE__))
 
 namespace {
-
-// "Now" stands still on a leap day, so years taken from today are the same on every run.
-class RelogioFixo : public platform::Clock {
-public:
-    platform::TDateTime Agora() override { return platform::EncodeDateTime(2024, 2, 29, 12, 0, 0).value(); }
-    std::uint64_t Ticks() override { return 0; }
-    void Dormir(std::uint32_t) override {}
-};
 
 [[noreturn]] void Falhar(const char* condicao, int linha) {
     std::fprintf(stderr, "fuzz_tef_arquivo.cpp:%d: falhou: %s\n", linha, condicao);
@@ -87,8 +80,8 @@ void LerDeTodasAsFormas(TOvraInformacao& info) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
-    static RelogioFixo relogio;
-    platform::SetCurrentClock(&relogio);
+    // "Now" stands still on a leap day, so years taken from today are the same on every run.
+    const testsupport::FixedClock relogio(platform::EncodeDateTime(2024, 2, 29, 12, 0, 0).value());
 
     const std::string_view bytes(reinterpret_cast<const char*>(dados), tamanho);
     TOvraTEFArquivo arquivo;
@@ -134,6 +127,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     Exigir(relido.Conteudo() == arquivo.Conteudo());
     Exigir(relido.GeraBytes() == salvo);
 
-    platform::SetCurrentClock(nullptr);
     return 0;
 }

@@ -2,8 +2,10 @@
 #include "platform/FileSystem.h"
 
 #include "platform/PlatformError.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -42,14 +44,8 @@ mode_t Permissoes(const std::string& caminho) {
 
 // Expects a PlatformError whose text names the file and gives the system's reason.
 template <typename F> void EsperarErro(F&& acao, const std::string& caminho, const std::string& causa) {
-    try {
-        acao();
-        ADD_FAILURE() << "no exception for " << caminho;
-    } catch (const PlatformError& e) {
-        std::string texto = e.what();
-        EXPECT_NE(texto.find(caminho), std::string::npos) << texto;
-        EXPECT_NE(texto.find(causa), std::string::npos) << texto;
-    }
+    using ::testing::HasSubstr;
+    EXPECT_THROW_MSG(acao(), PlatformError, ::testing::AllOf(HasSubstr(caminho), HasSubstr(causa)));
 }
 
 TEST(FileSystemTest, PathPieces) {

@@ -2,8 +2,10 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using platform::IniFile;
@@ -106,10 +108,5 @@ TEST(IniFile, EraseAndDelete) {
 TEST(IniFile, UnwritableFileIsAnErrorNamingIt) {
     testsupport::TempDir dir;
     IniFile ini(dir.file("sem/pasta/x.ini"));
-    try {
-        ini.WriteString("A", "b", "c");
-        FAIL() << "no error";
-    } catch (const platform::PlatformError& e) {
-        EXPECT_NE(std::string(e.what()).find("x.ini"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(ini.WriteString("A", "b", "c"), platform::PlatformError, ::testing::HasSubstr("x.ini"));
 }

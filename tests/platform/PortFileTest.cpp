@@ -2,8 +2,10 @@
 #include "platform/PortFile.h"
 
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -62,13 +64,9 @@ TEST(PortFileTest, ExclusiveOpenRefusesASecondWriter) {
 TEST(PortFileTest, OpenFailuresNameTheFileAndTheReason) {
     TempDir dir;
     PortFile f;
-    try {
-        f.Open(dir.file("missing/folder.prn"), PortFile::Criar);
-        FAIL();
-    } catch (const platform::PlatformError& e) {
-        EXPECT_NE(std::string(e.what()).find("missing/folder.prn"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos);
-    }
+    EXPECT_THROW_MSG(f.Open(dir.file("missing/folder.prn"), PortFile::Criar), platform::PlatformError,
+                     ::testing::AllOf(::testing::HasSubstr("missing/folder.prn"),
+                                      ::testing::HasSubstr("No such file or directory")));
     // A pipe nobody reads is a port with nothing behind it.
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     std::error_code erro;

@@ -1,8 +1,10 @@
 // First, alone: the header must compile by itself.
 #include "platform/TcpSocket.h"
 
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/Loopback.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -74,12 +76,8 @@ TEST(TcpSocketTest, RefusedPortAndClosedPeerAreErrors) {
     std::error_code erro;
     s.Connect("127.0.0.1", std::to_string(testsupport::PortaRecusada()), erro);
     EXPECT_EQ(erro, std::errc::connection_refused);
-    try {
-        s.Connect("127.0.0.1", std::to_string(testsupport::PortaRecusada()));
-        FAIL() << "connected to nobody";
-    } catch (const PlatformError& e) {
-        EXPECT_NE(std::string(e.what()).find("Connection refused"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(s.Connect("127.0.0.1", std::to_string(testsupport::PortaRecusada())), PlatformError,
+                     ::testing::HasSubstr("Connection refused"));
 
     Loopback servidor;
     s.Connect("127.0.0.1", servidor.PortaTexto());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace platform;
 
 TEST(Text, LogTextNamesControlBytes) {
@@ -82,4 +85,72 @@ TEST(Text, TrimTakesEveryControlCharacter) {
 TEST(Text, TefLogLine) {
     auto dt = *EncodeDateTime(2026, 1, 2, 3, 4, 5, 6);
     EXPECT_EQ(FormatTefLogLine(dt, "Inicializando"), "02/01/26 03:04:05:006 - Inicializando\r\n");
+}
+
+TEST(Text, SplitLinesEndsALineAtEveryKindOfBreak) {
+    struct {
+        std::string texto;
+        std::vector<std::string> linhas;
+    } casos[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        // A break at the very end opens no line; an empty line between two breaks is a line.
+        {"a\r\n", {"a"}},
+        {"a\n\n", {"a", ""}},
+        {"\r\n", {""}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        // LF CR is two breaks, not one; CR CR LF is a lone CR, then CR LF.
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"fim\r", {"fim"}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(SplitLines(c.texto), c.linhas) << ToLogText(c.texto);
+}
+
+TEST(Text, CutUtf8CountsCharactersNotBytes) {
+    struct {
+        std::string texto;
+        std::size_t maximo;
+        std::string cortado;
+    } casos[] = {
+        {"abcdef", 3, "abc"},
+        {"abc", 3, "abc"},
+        {"abc", 10, "abc"},
+        {"abc", 0, ""},
+        {"", 2, ""},
+        {"ação", 2, "aç"}, // "ç" is two bytes and stays whole
+        {"çãé", 1, "ç"},
+        {"a€b", 2, "a€"},               // three bytes
+        {"a😀b", 2, "a😀"},               // four bytes
+        {"\200\200ab", 1, "\200\200a"}, // stray continuation bytes go with what is before them
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(CutUtf8(c.texto, c.maximo), c.cortado) << c.texto << " / " << c.maximo;
+}
+
+TEST(Text, AllDigitsWantsAtLeastOneAndNothingElse) {
+    for (const char* sim : {"0", "0123456789", "00"})
+        EXPECT_TRUE(AllDigits(sim)) << sim;
+    for (const char* nao : {"", " 1", "1 ", "-1", "+1", "1.0", "1a", "١"})
+        EXPECT_FALSE(AllDigits(nao)) << nao;
+}
+
+TEST(Text, ZeroPadFillsOnTheLeftOnly) {
+    struct {
+        const char* texto;
+        std::size_t largura;
+        const char* preenchido;
+    } casos[] = {
+        {"7", 3, "007"}, {"42", 3, "042"}, {"123", 3, "123"}, {"1234", 3, "1234"},
+        {"", 2, "00"},   {"5", 0, "5"},    {"-5", 4, "00-5"}, // text, not a number: the sign is a character
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ZeroPad(c.texto, c.largura), c.preenchido) << c.texto << " / " << c.largura;
+}
+
+TEST(Text, BoolTextAsTheLogsWriteIt) {
+    EXPECT_EQ(BoolText(true), "True");
+    EXPECT_EQ(BoolText(false), "False");
 }

@@ -1,16 +1,18 @@
 #pragma once
 
-// Small fixtures shared by the test programs: a private temporary folder, a fixed clock and a
-// locale set for the duration of a test.
+// Small fixtures shared by the test programs: a private temporary folder, the test clock, a locale
+// set for the duration of a test and the text of an action's error.
 
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -37,21 +39,60 @@ private:
     std::string fPath;
 };
 
-// A clock that stands still until told otherwise; installed as the program's clock while it lives.
+// The tests' one clock. It stands still: "now" is what the test sets, the tick count moves only by
+// the sleeps asked of it, and each sleep is written down instead of waited. While it lives it is the
+// program's clock, unless the test hands it to the code under test itself (NaoInstalar). Safe to use
+// from the code's own threads.
 class FixedClock : public platform::Clock {
 public:
-    explicit FixedClock(platform::TDateTime agora) : fAgora(agora) { platform::SetCurrentClock(this); }
-    ~FixedClock() override { platform::SetCurrentClock(nullptr); }
+    enum Instalacao { Instalar, NaoInstalar };
 
-    platform::TDateTime Agora() override { return fAgora; }
-    std::uint64_t Ticks() override { return fTicks; }
-    void Dormir(std::uint32_t ms) override { fTicks += ms; }
+    explicit FixedClock(platform::TDateTime agora, Instalacao instalacao = Instalar)
+        : fAgora(agora), fInstalado(instalacao == Instalar) {
+        if (fInstalado)
+            platform::SetCurrentClock(this);
+    }
+    ~FixedClock() override {
+        if (fInstalado)
+            platform::SetCurrentClock(nullptr);
+    }
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
 
-    void Set(platform::TDateTime agora) { fAgora = agora; }
+    platform::TDateTime Agora() override {
+        std::lock_guard trava(fMutex);
+        return fAgora;
+    }
+    std::uint64_t Ticks() override {
+        std::lock_guard trava(fMutex);
+        return fTicks;
+    }
+    void Dormir(std::uint32_t ms) override {
+        std::lock_guard trava(fMutex);
+        fTicks += ms;
+        fEsperas.push_back(ms);
+    }
+
+    void Set(platform::TDateTime agora) {
+        std::lock_guard trava(fMutex);
+        fAgora = agora;
+    }
+    // The sleeps asked for, in milliseconds, oldest first.
+    std::vector<std::uint32_t> Esperas() const {
+        std::lock_guard trava(fMutex);
+        return fEsperas;
+    }
+    void LimparEsperas() {
+        std::lock_guard trava(fMutex);
+        fEsperas.clear();
+    }
 
 private:
+    mutable std::mutex fMutex;
     platform::TDateTime fAgora;
     std::uint64_t fTicks = 0;
+    std::vector<std::uint32_t> fEsperas;
+    bool fInstalado;
 };
 
 // Sets LC_ALL for the duration of a test and restores it after.
@@ -71,8 +112,8 @@ private:
     std::optional<std::string> fAnterior;
 };
 
-// The text of the error an action raises, or "(no error)": one assertion covers both the error
-// and its exact message.
+// The text of the error an action raises, or "(no error)", for a test that goes on to look for that
+// text elsewhere (in a log). To check the error itself, EXPECT_THROW_MSG (ExpectThrowMsg.h).
 template <typename F> std::string MensagemDoErro(F&& acao) {
     try {
         acao();

@@ -3,6 +3,7 @@
 #include "TEFRoteirizado.h"
 #include "platform/FileSystem.h"
 #include "tef/OvraTEFAPIComum.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -245,12 +246,8 @@ TEST_F(Respostas, AKeyWrittenTwiceCountsOnceByItsFirstLineForFieldsAndLookups) {
 TEST_F(Respostas, AWorkingFolderThatCannotBeMadeIsAnError) {
     platform::WriteFileDurable(dir.file("arquivo"), "x");
     TOvraTEFAPIRespostas ruim(&OvraCriarTEFResp<TRespTeste>, dir.file("arquivo") + "/tef/", true, true);
-    try {
-        ruim.AdicionarRespostaTEF(*Resposta("R", "1", true));
-        FAIL() << "no error";
-    } catch (const EOvraTEFAPIErro& e) {
-        EXPECT_EQ(std::string(e.what()), "Diretorio " + dir.file("arquivo") + "/tef/ não existe");
-    }
+    EXPECT_THROW_MSG(ruim.AdicionarRespostaTEF(*Resposta("R", "1", true)), EOvraTEFAPIErro,
+                     "Diretorio " + dir.file("arquivo") + "/tef/ não existe");
 }
 
 // ---------------------------------------------------------------------------------------------

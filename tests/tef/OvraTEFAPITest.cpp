@@ -2,6 +2,7 @@
 
 #include "TEFRoteirizado.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -115,12 +116,7 @@ TEST_F(TEFAPI, AFailingDriverStillEndsTheOperation) {
         RespostaRoteirizada r;
         r.lancar = c.lancar;
         tef().roteiro = {r};
-        try {
-            Pagar();
-            FAIL() << "no error";
-        } catch (const EOvraTEFAPIErro& e) {
-            EXPECT_STREQ(e.what(), c.lancar ? "falha roteirizada" : "falha ao iniciar");
-        }
+        EXPECT_THROW_MSG(Pagar(), EOvraTEFAPIErro, c.lancar ? "falha roteirizada" : "falha ao iniciar");
         EXPECT_FALSE(api.EmTransacao());
         EXPECT_EQ(api.UltimaRespostaTEF().Header(), "CRT");
         EXPECT_EQ(api.UltimaRespostaTEF().LeInformacao(899, 100).AsString(), "CRT");
@@ -159,13 +155,8 @@ TEST(TEFAPISemModelo, TheBareDriverAnswersNoAndHasNothingElse) {
     };
     EXPECT_FALSE(api.EfetuarPagamento("V", platform::Currency::FromCents(100)));
     EXPECT_EQ(finalizadas, 0);
-    try {
-        api.ExibirMensagemPinPad("oi");
-        FAIL() << "no error";
-    } catch (const EOvraTEFAPIErro& e) {
-        EXPECT_STREQ(e.what(),
+    EXPECT_THROW_MSG(api.ExibirMensagemPinPad("oi"), EOvraTEFAPIErro,
                      "Método: ExibirMensagemPinPad \r\nnão implementado para o TEF: TOvraTEFAPIComumClass");
-    }
 
     api.SetModelo(tefApiPayGoWeb);
     api.SetModelo(tefApiNenhum);
@@ -180,12 +171,8 @@ TEST(TEFAPISemModelo, TheBareDriverAnswersNoAndHasNothingElse) {
 
 TEST_F(TEFAPI, MandatoryEventsAreCheckedAroundTheDriverStart) {
     api.QuandoFinalizarOperacao = nullptr;
-    try {
-        api.Inicializar();
-        FAIL() << "no error";
-    } catch (const EOvraTEFAPIErro& e) {
-        EXPECT_STREQ(e.what(), "Evento QuandoFinalizarOperacao não foi implementado na sua aplicação");
-    }
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFAPIErro,
+                     "Evento QuandoFinalizarOperacao não foi implementado na sua aplicação");
     EXPECT_FALSE(tef().Inicializado);
 
     api.QuandoFinalizarOperacao = [](TOvraTEFResp&) {};
@@ -205,12 +192,8 @@ TEST_F(TEFAPI, MandatoryEventsAreCheckedAroundTheDriverStart) {
 TEST_F(TEFAPI, AnUnassignedEventIsAClearErrorNeverACall) {
     api.QuandoExibirMensagem = nullptr;
     tef().mensagemAoIniciar = true;
-    try {
-        api.Inicializar();
-        FAIL() << "no error";
-    } catch (const EOvraTEFAPIErro& e) {
-        EXPECT_STREQ(e.what(), "Evento QuandoExibirMensagem não foi implementado na sua aplicação");
-    }
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFAPIErro,
+                     "Evento QuandoExibirMensagem não foi implementado na sua aplicação");
     EXPECT_FALSE(api.Inicializando());
     bool cancelar = false;
     api.EsperarOperacao(opapiPinPad, cancelar);
@@ -247,12 +230,9 @@ TEST_F(TEFAPI, FrozenPropertiesAfterStart) {
     };
     for (const auto& c : casos) {
         EXPECT_NO_THROW(c.mesmo()) << c.nome;
-        try {
-            c.outro();
-            ADD_FAILURE() << c.nome << ": no error";
-        } catch (const EOvraTEFAPIErro& e) {
-            EXPECT_EQ(e.what(), std::string(c.nome) + " não pode ser modificado após TEF Inicializado");
-        }
+        EXPECT_THROW_MSG(c.outro(), EOvraTEFAPIErro,
+                         std::string(c.nome) + " não pode ser modificado após TEF Inicializado")
+            << c.nome;
     }
     EXPECT_EQ(api.Modelo(), tefApiPayGoWeb);
     EXPECT_EQ(api.TEF().ClassName(), "TEFRoteirizado");
@@ -326,12 +306,7 @@ TEST_F(TEFAPI, DefaultWorkingFolderIsBesideTheExecutable) {
 TEST_F(TEFAPI, PaymentWithoutIdentifierIsRefusedByTheDriver) {
     api.Inicializar();
     tef().roteiro.push_back({});
-    try {
-        Pagar("  ");
-        FAIL() << "no error";
-    } catch (const EOvraTEFAPIErro& e) {
-        EXPECT_STREQ(e.what(), "IdentificadorVenda não pode ser vazio");
-    }
+    EXPECT_THROW_MSG(Pagar("  "), EOvraTEFAPIErro, "IdentificadorVenda não pode ser vazio");
     EXPECT_EQ(eventos, (std::vector<std::string>{"FinalizarOperacao CRT falha"}));
 }
 

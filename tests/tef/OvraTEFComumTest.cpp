@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using platform::TDateTime;
@@ -489,12 +491,7 @@ TEST(TOvraTEFArquivo, MissingFileRaisesAndLeavesTheListEmpty) {
     const std::string nome = pasta.file("Ovra_999.tef");
     TOvraTEFArquivo arquivo;
     arquivo.GravaInformacao(1, 0, "x");
-    try {
-        arquivo.LeArquivo(nome);
-        FAIL() << "no error";
-    } catch (const EOvraTEFArquivo& e) {
-        EXPECT_EQ(std::string(e.what()), "Arquivo: " + nome + " não encontrado");
-    }
+    EXPECT_THROW_MSG(arquivo.LeArquivo(nome), EOvraTEFArquivo, "Arquivo: " + nome + " não encontrado");
     EXPECT_EQ(arquivo.Count(), 0);
     EXPECT_THROW(arquivo.LeArquivo(nome), EOvraTEFErro);
     EXPECT_THROW(arquivo.LeArquivo(nome), std::runtime_error);
@@ -825,6 +822,9 @@ void Preencher(TRespTeste& r) {
     r.ChequeDC = "7";
     r.CMC7 = "<00100014<0010000123>123456789012:";
     r.SetCNFEnviado(true);
+    r.SetEstornada(true);
+    r.SetCancelamentoEnviado(true);
+    r.SetCancelamentoDe("REDE;000041;REDE=1;NSU=41");
     r.CodigoAutorizacaoTransacao = "A1B2C3";
     r.CodigoOperadoraCelular = "21";
     r.Conta = "98765";
@@ -906,116 +906,60 @@ void Preencher(TRespTeste& r) {
     r.CorrespBancarios().TotalTitulosNaoPago = 0.01;
 }
 
-void EsperarIguais(const TOvraTEFResp& a, const TOvraTEFResp& b) {
-    EXPECT_EQ(a.Agencia, b.Agencia);
-    EXPECT_EQ(a.AgenciaDC, b.AgenciaDC);
-    EXPECT_EQ(a.Autenticacao, b.Autenticacao);
-    EXPECT_EQ(a.ArqBackup(), b.ArqBackup());
-    EXPECT_EQ(a.ArqRespPendente, b.ArqRespPendente);
-    EXPECT_EQ(a.ViaClienteReduzida, b.ViaClienteReduzida);
-    EXPECT_EQ(a.Banco, b.Banco);
-    EXPECT_EQ(a.Cheque, b.Cheque);
-    EXPECT_EQ(a.ChequeDC, b.ChequeDC);
-    EXPECT_EQ(a.CMC7, b.CMC7);
-    EXPECT_EQ(a.CNFEnviado(), b.CNFEnviado());
-    EXPECT_EQ(a.CodigoAutorizacaoTransacao, b.CodigoAutorizacaoTransacao);
-    EXPECT_EQ(a.CodigoOperadoraCelular, b.CodigoOperadoraCelular);
-    EXPECT_EQ(a.Conta, b.Conta);
-    EXPECT_EQ(a.ContaDC, b.ContaDC);
-    EXPECT_EQ(a.DataCheque, b.DataCheque);
-    EXPECT_EQ(a.DataHoraTransacaoCancelada, b.DataHoraTransacaoCancelada);
-    EXPECT_EQ(a.DataHoraTransacaoComprovante, b.DataHoraTransacaoComprovante);
-    EXPECT_EQ(a.DataHoraTransacaoHost, b.DataHoraTransacaoHost);
-    EXPECT_EQ(a.DataHoraTransacaoLocal, b.DataHoraTransacaoLocal);
-    EXPECT_EQ(a.DataPreDatado, b.DataPreDatado);
-    EXPECT_EQ(a.DocumentoPessoa, b.DocumentoPessoa);
-    EXPECT_EQ(a.Finalizacao, b.Finalizacao);
-    EXPECT_EQ(a.Header(), b.Header());
-    EXPECT_EQ(a.ID(), b.ID());
-    EXPECT_EQ(a.Moeda, b.Moeda);
-    EXPECT_EQ(a.NomeAdministradora, b.NomeAdministradora);
-    EXPECT_EQ(a.NomeOperadoraCelular, b.NomeOperadoraCelular);
-    EXPECT_EQ(a.NSU, b.NSU);
-    EXPECT_EQ(a.NSUTransacaoCancelada, b.NSUTransacaoCancelada);
-    EXPECT_EQ(a.NumeroLoteTransacao, b.NumeroLoteTransacao);
-    EXPECT_EQ(a.NumeroRecargaCelular, b.NumeroRecargaCelular);
-    EXPECT_EQ(a.QtdLinhasComprovante, b.QtdLinhasComprovante);
-    EXPECT_EQ(a.QtdParcelas, b.QtdParcelas);
-    EXPECT_EQ(a.Rede, b.Rede);
-    EXPECT_EQ(a.StatusTransacao, b.StatusTransacao);
-    EXPECT_EQ(a.TextoEspecialCliente, b.TextoEspecialCliente);
-    EXPECT_EQ(a.TextoEspecialOperador, b.TextoEspecialOperador);
-    EXPECT_EQ(a.TipoPessoa, b.TipoPessoa);
-    EXPECT_EQ(a.TipoTransacao, b.TipoTransacao);
-    EXPECT_EQ(a.Trailer, b.Trailer);
-    EXPECT_EQ(a.BIN, b.BIN);
-    EXPECT_EQ(a.ValorTotal, b.ValorTotal);
-    EXPECT_EQ(a.ValorOriginal, b.ValorOriginal);
-    EXPECT_EQ(a.ValorRecargaCelular, b.ValorRecargaCelular);
-    EXPECT_EQ(a.Saque, b.Saque);
-    EXPECT_EQ(a.Desconto, b.Desconto);
-    EXPECT_EQ(a.TaxaServico, b.TaxaServico);
-    EXPECT_EQ(a.DocumentoVinculado, b.DocumentoVinculado);
-    EXPECT_EQ(a.TipoParcelamento, b.TipoParcelamento);
-    ASSERT_EQ(a.Parcelas().Count(), b.Parcelas().Count());
-    for (int i = 0; i < a.Parcelas().Count(); ++i) {
-        EXPECT_EQ(a.Parcelas()[i].Vencimento, b.Parcelas()[i].Vencimento);
-        EXPECT_EQ(a.Parcelas()[i].Valor, b.Parcelas()[i].Valor);
-        EXPECT_EQ(a.Parcelas()[i].NSUParcela, b.Parcelas()[i].NSUParcela);
-    }
-    EXPECT_EQ(a.ImagemComprovante1aVia(), b.ImagemComprovante1aVia());
-    EXPECT_EQ(a.ImagemComprovante2aVia(), b.ImagemComprovante2aVia());
-    EXPECT_EQ(a.DataVencimento, b.DataVencimento);
-    EXPECT_EQ(a.Instituicao, b.Instituicao);
-    EXPECT_EQ(a.ModalidadePagto, b.ModalidadePagto);
-    EXPECT_EQ(a.ModalidadePagtoDescrita, b.ModalidadePagtoDescrita);
-    EXPECT_EQ(a.ModalidadePagtoExtenso, b.ModalidadePagtoExtenso);
-    EXPECT_EQ(a.CodigoRedeAutorizada, b.CodigoRedeAutorizada);
-    EXPECT_EQ(a.Debito, b.Debito);
-    EXPECT_EQ(a.Credito, b.Credito);
-    EXPECT_EQ(a.Voucher, b.Voucher);
-    EXPECT_EQ(a.Digitado, b.Digitado);
-    EXPECT_EQ(a.ParceladoPor, b.ParceladoPor);
-    EXPECT_EQ(a.ValorEntradaCDC, b.ValorEntradaCDC);
-    EXPECT_EQ(a.DataEntradaCDC, b.DataEntradaCDC);
-    EXPECT_EQ(a.TipoOperacao, b.TipoOperacao);
-    EXPECT_EQ(a.NFCeSAT().CodCredenciadora, b.NFCeSAT().CodCredenciadora);
-    EXPECT_EQ(a.NFCeSAT().Autorizacao, b.NFCeSAT().Autorizacao);
-    EXPECT_EQ(a.NFCeSAT().Bandeira, b.NFCeSAT().Bandeira);
-    EXPECT_EQ(a.NFCeSAT().CNPJCredenciadora, b.NFCeSAT().CNPJCredenciadora);
-    EXPECT_EQ(a.NFCeSAT().DonoCartao, b.NFCeSAT().DonoCartao);
-    EXPECT_EQ(a.NFCeSAT().DataExpiracao, b.NFCeSAT().DataExpiracao);
-    EXPECT_EQ(a.NFCeSAT().UltimosQuatroDigitos, b.NFCeSAT().UltimosQuatroDigitos);
-    EXPECT_EQ(a.IdPagamento, b.IdPagamento);
-    EXPECT_EQ(a.IdRespostaFiscal, b.IdRespostaFiscal);
-    EXPECT_EQ(a.SerialPOS, b.SerialPOS);
-    EXPECT_EQ(a.Estabelecimento, b.Estabelecimento);
-    EXPECT_EQ(a.CodigoBandeiraPadrao, b.CodigoBandeiraPadrao);
-    EXPECT_EQ(a.Confirmar, b.Confirmar);
-    EXPECT_EQ(a.QRCode, b.QRCode);
-    EXPECT_EQ(a.IdCarteiraDigital, b.IdCarteiraDigital);
-    EXPECT_EQ(a.NomeCarteiraDigital, b.NomeCarteiraDigital);
-    EXPECT_EQ(a.CodigoPSP, b.CodigoPSP);
-    EXPECT_EQ(a.NSU_TEF, b.NSU_TEF);
-    EXPECT_EQ(a.Sucesso, b.Sucesso);
-    EXPECT_EQ(a.TransacaoAprovada(), b.TransacaoAprovada());
-    ASSERT_EQ(a.CorrespBancarios().Count(), b.CorrespBancarios().Count());
-    for (int i = 0; i < a.CorrespBancarios().Count(); ++i) {
-        const TOvraTEFRespCB& x = a.CorrespBancarios()[i];
-        const TOvraTEFRespCB& y = b.CorrespBancarios()[i];
-        EXPECT_EQ(x.Acrescimo, y.Acrescimo);
-        EXPECT_EQ(x.DataPagamento, y.DataPagamento);
-        EXPECT_EQ(x.DataVencimento, y.DataVencimento);
-        EXPECT_EQ(x.Desconto, y.Desconto);
-        EXPECT_EQ(x.Documento, y.Documento);
-        EXPECT_EQ(x.NSUCancelamento, y.NSUCancelamento);
-        EXPECT_EQ(x.NSUTransacaoCB, y.NSUTransacaoCB);
-        EXPECT_EQ(x.TipoDocumento, y.TipoDocumento);
-        EXPECT_EQ(x.ValorOriginal, y.ValorOriginal);
-        EXPECT_EQ(x.ValorPago, y.ValorPago);
-    }
-    EXPECT_EQ(a.CorrespBancarios().TotalTitulos, b.CorrespBancarios().TotalTitulos);
-    EXPECT_EQ(a.CorrespBancarios().TotalTitulosNaoPago, b.CorrespBancarios().TotalTitulosNaoPago);
+// A field's value for a failure message; TDateTime as a date, lists and records by name only.
+template <class T> std::string Mostrar(const T& valor) {
+    if constexpr (std::is_same_v<T, TDateTime>)
+        return platform::FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", valor);
+    else if constexpr (std::is_same_v<T, std::vector<std::string>> ||
+                       requires(std::ostream & o) { o << valor; })
+        return ::testing::PrintToString(valor);
+    else
+        return "(...)";
+}
+
+// Two responses hold the same fields: one comparison of them all. When they do not, the failure
+// names the fields that differ.
+::testing::AssertionResult MesmosCampos(const TOvraTEFResp& a, const TOvraTEFResp& b) {
+    if (a.Campos() == b.Campos())
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult falha = ::testing::AssertionFailure() << "the fields differ:";
+    int nomeados = 0;
+    auto campo = [&](const char* nome, const auto& x, const auto& y) {
+        if (!(x == y)) {
+            falha << "\n  " << nome << ": " << Mostrar(x) << " / " << Mostrar(y);
+            ++nomeados;
+        }
+    };
+#define CAMPO(c) campo(#c, a.c, b.c)
+    // clang-format off
+    CAMPO(Agencia); CAMPO(AgenciaDC); CAMPO(Autenticacao); CAMPO(ArqRespPendente);
+    CAMPO(ViaClienteReduzida); CAMPO(Banco); CAMPO(Cheque); CAMPO(ChequeDC); CAMPO(CMC7);
+    CAMPO(CodigoAutorizacaoTransacao); CAMPO(CodigoOperadoraCelular); CAMPO(Conta); CAMPO(ContaDC);
+    CAMPO(DataCheque); CAMPO(DataHoraTransacaoCancelada); CAMPO(DataHoraTransacaoComprovante);
+    CAMPO(DataHoraTransacaoHost); CAMPO(DataHoraTransacaoLocal); CAMPO(DataPreDatado);
+    CAMPO(DocumentoPessoa); CAMPO(Finalizacao); CAMPO(Moeda); CAMPO(NomeAdministradora);
+    CAMPO(NomeOperadoraCelular); CAMPO(NSU); CAMPO(NSUTransacaoCancelada); CAMPO(NumeroLoteTransacao);
+    CAMPO(NumeroRecargaCelular); CAMPO(QtdLinhasComprovante); CAMPO(QtdParcelas); CAMPO(Rede);
+    CAMPO(StatusTransacao); CAMPO(TextoEspecialCliente); CAMPO(TextoEspecialOperador);
+    CAMPO(TipoPessoa); CAMPO(TipoTransacao); CAMPO(Trailer); CAMPO(BIN); CAMPO(ValorTotal);
+    CAMPO(ValorOriginal); CAMPO(ValorRecargaCelular); CAMPO(Saque); CAMPO(Desconto);
+    CAMPO(TaxaServico); CAMPO(DocumentoVinculado); CAMPO(TipoParcelamento); CAMPO(DataVencimento);
+    CAMPO(Instituicao); CAMPO(ModalidadePagto); CAMPO(ModalidadePagtoDescrita);
+    CAMPO(ModalidadePagtoExtenso); CAMPO(CodigoRedeAutorizada); CAMPO(Debito); CAMPO(Credito);
+    CAMPO(Voucher); CAMPO(Digitado); CAMPO(ParceladoPor); CAMPO(ValorEntradaCDC);
+    CAMPO(DataEntradaCDC); CAMPO(TipoOperacao); CAMPO(IdPagamento); CAMPO(IdRespostaFiscal);
+    CAMPO(SerialPOS); CAMPO(Estabelecimento); CAMPO(CodigoBandeiraPadrao); CAMPO(Confirmar);
+    CAMPO(QRCode); CAMPO(IdCarteiraDigital); CAMPO(NomeCarteiraDigital); CAMPO(CodigoPSP);
+    CAMPO(NSU_TEF); CAMPO(Sucesso);
+    CAMPO(ArqBackup()); CAMPO(CNFEnviado()); CAMPO(Estornada()); CAMPO(CancelamentoEnviado());
+    CAMPO(CancelamentoDe()); CAMPO(Header()); CAMPO(ID()); CAMPO(CorrespBancarios());
+    CAMPO(Parcelas()); CAMPO(ImagemComprovante1aVia()); CAMPO(ImagemComprovante2aVia());
+    CAMPO(NFCeSAT());
+    // clang-format on
+#undef CAMPO
+    if (nomeados == 0)
+        falha << " in a field this list does not name";
+    return falha;
 }
 
 } // namespace
@@ -1040,17 +984,17 @@ TEST(TOvraTEFResp, EveryFieldSurvivesTheFileAndACopy) {
 
     TRespTeste lido;
     lido.LeArquivo(nome);
-    EsperarIguais(original, lido);
+    EXPECT_TRUE(MesmosCampos(original, lido));
     EXPECT_EQ(lido.Conteudo().Conteudo(), original.Conteudo().Conteudo());
 
     TRespTeste copia;
     copia.Assign(lido);
-    EsperarIguais(original, copia);
+    EXPECT_TRUE(MesmosCampos(original, copia));
     EXPECT_EQ(copia.Conteudo().Conteudo(), original.Conteudo().Conteudo());
 
     // And nothing of it is left after Clear.
     copia.Clear();
-    EsperarIguais(TRespTeste(), copia);
+    EXPECT_TRUE(MesmosCampos(TRespTeste(), copia));
     EXPECT_EQ(copia.Conteudo().Count(), 0);
     EXPECT_EQ(copia.TipoPessoa, ' ');
 }

@@ -2,10 +2,11 @@
 #include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
 
 #include "PGWebSimulada.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,14 +16,19 @@
 
 namespace {
 
-// Stands still: the PIN-pad's "nothing yet" costs no time.
-class RelogioParado : public platform::Clock {
-public:
-    platform::TDateTime Agora() override { return *platform::EncodeDateTime(2025, 6, 1, 12, 0, 0); }
-    std::uint64_t Ticks() override { return ticks; }
-    void Dormir(std::uint32_t ms) override { ticks += ms; }
-    std::uint64_t ticks = 0;
-};
+// The component's enumerations by their names in the events written down, so that expectations read
+// as the code does.
+std::string Nome(TOvraTEFAPITela tela) {
+    static const char* const nomes[] = {"telaTodas", "telaOperador", "telaCliente"};
+    return tela >= 0 && tela < static_cast<int>(std::size(nomes)) ? nomes[tela] : std::to_string(tela);
+}
+std::string Nome(TOvraTEFAPIOperacaoAPI operacao) {
+    static const char* const nomes[] = {"opapiFluxoAPI",        "opapiAguardaUsuario",  "opapiPinPad",
+                                        "opapiPinPadLerCartao", "opapiPinPadDigitacao", "opapiRemoveCartao",
+                                        "opapiLeituraQRCode"};
+    return operacao >= 0 && operacao < static_cast<int>(std::size(nomes)) ? nomes[operacao]
+                                                                          : std::to_string(operacao);
+}
 
 struct Finalizacao {
     bool sucesso;
@@ -71,7 +77,7 @@ protected:
 
         api->QuandoExibirMensagem = [this](const std::string& texto, TOvraTEFAPITela tela, std::int32_t) {
             if (!texto.empty())
-                eventos.push_back("mensagem " + std::to_string(tela) + " " + texto);
+                eventos.push_back("mensagem " + Nome(tela) + " " + texto);
         };
         api->QuandoPerguntarMenu = [this](const std::string& titulo, const std::vector<std::string>& opcoes,
                                           std::int32_t& item) {
@@ -92,7 +98,7 @@ protected:
             respostas.erase(respostas.begin());
         };
         api->QuandoEsperarOperacao = [this](TOvraTEFAPIOperacaoAPI operacao, bool& cancelar) {
-            eventos.push_back("espera " + std::to_string(operacao));
+            eventos.push_back("espera " + Nome(operacao));
             cancelar = cancelarEspera;
         };
         api->QuandoExibirQRCode = [this](const std::string& dados) { qrcodes.push_back(dados); };
@@ -116,7 +122,9 @@ protected:
 
     testsupport::TempDir pasta;
     PGWebSimulada simulada{pasta.path()};
-    RelogioParado relogio;
+    // Stands still: the PIN-pad's "nothing yet" costs no time.
+    testsupport::FixedClock relogio{*platform::EncodeDateTime(2025, 6, 1, 12, 0, 0),
+                                    testsupport::FixedClock::NaoInstalar};
     std::vector<std::string> log;
     std::vector<std::string> eventos;
     std::vector<std::string> respostas;
@@ -164,36 +172,36 @@ TEST_F(DriverPayGoWeb, AnApprovedCreditSaleWithMenuPinAndCardRemoval) {
         api->EfetuarPagamento("42", platform::Currency::FromCents(1999), tefmpCartao, {teftcCredito}));
 
     std::vector<std::string> parametros;
-    for (const auto& l : TranscricaoDesde("PW_iNewTransac(33)"))
+    for (const auto& l : TranscricaoDesde(NewTransac(PWOPER_SALE)))
         if (l.rfind("PW_iAddParam(", 0) == 0)
             parametros.push_back(l);
     EXPECT_EQ(parametros, (std::vector<std::string>{
-                              "PW_iAddParam(21, Quendo) = 0",
-                              "PW_iAddParam(22, 1.0) = 0",
-                              "PW_iAddParam(23, Ovra) = 0",
-                              "PW_iAddParam(36, 396) = 0",
-                              "PW_iAddParam(243, OvraTEFPGWebAPI 1.0.1) = 0",
-                              "PW_iAddParam(40, 42) = 0",
-                              "PW_iAddParam(39, 2) = 0",
-                              "PW_iAddParam(37, 1999) = 0",
-                              "PW_iAddParam(38, 986) = 0",
-                              "PW_iAddParam(7969, 1) = 0",
-                              "PW_iAddParam(41, 1) = 0",
-                              "PW_iAddParam(59, 1) = 0",
+                              AddParam(PWINFO_AUTNAME, "Quendo"),
+                              AddParam(PWINFO_AUTVER, "1.0"),
+                              AddParam(PWINFO_AUTDEV, "Ovra"),
+                              AddParam(PWINFO_AUTCAP, "396"),
+                              AddParam(PWINFO_MERCHADDDATA4, "OvraTEFPGWebAPI 1.0.1"),
+                              AddParam(PWINFO_FISCALREF, "42"),
+                              AddParam(PWINFO_CURREXP, "2"),
+                              AddParam(PWINFO_TOTAMNT, "1999"),
+                              AddParam(PWINFO_CURRENCY, "986"),
+                              AddParam(PWINFO_PAYMNTTYPE, "1"),
+                              AddParam(PWINFO_CARDTYPE, "1"),
+                              AddParam(PWINFO_FINTYPE, "1"),
                           }));
     EXPECT_EQ(eventos, (std::vector<std::string>{
                            "menu FORMA DE PAGAMENTO [A VISTA] [PARCELADO]",
-                           "mensagem 0 DIGITE A SENHA",
-                           "espera 3",
-                           "espera 3",
-                           "mensagem 0 REMOVER O CARTAO",
-                           "mensagem 0 RETIRE O CARTAO",
-                           "espera 5",
+                           "mensagem telaTodas DIGITE A SENHA",
+                           "espera opapiPinPadLerCartao",
+                           "espera opapiPinPadLerCartao",
+                           "mensagem telaTodas REMOVER O CARTAO",
+                           "mensagem telaTodas RETIRE O CARTAO",
+                           "espera opapiRemoveCartao",
                        }));
     // The request number goes back exactly as the host gave it, leading zeros and all.
     EXPECT_EQ(Transcricao("PW_iConfirmation("),
-              (std::vector<std::string>{
-                  "PW_iConfirmation(289, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 confirmed"}));
+              (std::vector<std::string>{"PW_iConfirmation(" + std::to_string(PWCNF_CNF_AUTO) +
+                                        ", 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 confirmed"}));
     ASSERT_EQ(finalizacoes.size(), 1u);
     EXPECT_TRUE(finalizacoes[0].sucesso);
     EXPECT_EQ(finalizacoes[0].texto, "APROVADA");
@@ -309,8 +317,8 @@ TEST_F(DriverPayGoWeb, AStoredPaymentHoldsNoCardSecretOrPasswordAndStillConfirms
     auto api = Criar();
     api->Inicializar();
     EXPECT_EQ(Transcricao("PW_iConfirmation("),
-              (std::vector<std::string>{
-                  "PW_iConfirmation(12833, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 confirmed"}));
+              (std::vector<std::string>{"PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) +
+                                        ", 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 confirmed"}));
     ASSERT_EQ(api->RespostasTEF().Count(), 1);
     EXPECT_EQ(api->RespostasTEF().Items(0).BIN, "411111******1111");
     EXPECT_EQ(api->RespostasTEF().Items(0).ImagemComprovante1aVia(),
@@ -335,8 +343,8 @@ TEST_F(DriverPayGoWeb, AStoredFileWithTwoTransactionsLinesConfirmsTheFirstOnesWh
     auto api = Criar();
     api->Inicializar();
     EXPECT_EQ(Transcricao("PW_iConfirmation("),
-              (std::vector<std::string>{
-                  "PW_iConfirmation(12833, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 confirmed"}));
+              (std::vector<std::string>{"PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) +
+                                        ", 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 confirmed"}));
 }
 
 TEST_F(DriverPayGoWeb, ADeclineIsAResultWithTheHostsMessage) {
@@ -373,13 +381,15 @@ TEST_F(DriverPayGoWeb, ACancelFromTheWaitAbortsAndUndoes) {
     EXPECT_EQ(Transcricao("PW_iPPAbort(").size(), 1u);
     EXPECT_EQ(Transcricao("PW_iPPDisplay("), (std::vector<std::string>{"PW_iPPDisplay(CANCELADA) = 0"}));
     EXPECT_EQ(Transcricao("PW_iConfirmation("),
-              (std::vector<std::string>{"PW_iConfirmation(274737, 00077, LOC77, 777, , ) = 0 undone"}));
-    EXPECT_EQ(platform::Trim(api->UltimaRespostaTEF().LeInformacao(PWINFO_RET, 0).AsString()), "-2491");
+              (std::vector<std::string>{"PW_iConfirmation(" + std::to_string(PWCNF_REV_ABORT) +
+                                        ", 00077, LOC77, 777, , ) = 0 undone"}));
+    EXPECT_EQ(platform::Trim(api->UltimaRespostaTEF().LeInformacao(PWINFO_RET, 0).AsString()),
+              std::to_string(PWRET_CANCEL));
     ASSERT_EQ(finalizacoes.size(), 1u);
     EXPECT_FALSE(finalizacoes[0].sucesso);
     EXPECT_EQ(finalizacoes[0].texto, "OPERACAO CANCELADA");
     // The wait was asked once: the cancel ended it.
-    EXPECT_EQ(std::count(eventos.begin(), eventos.end(), "espera 3"), 1);
+    EXPECT_EQ(std::count(eventos.begin(), eventos.end(), "espera opapiPinPadLerCartao"), 1);
 }
 
 TEST_F(DriverPayGoWeb, ARefusedParameterFailsThePaymentAndTheNextOneWorks) {
@@ -430,8 +440,8 @@ TEST_F(DriverPayGoWeb, AQRCodeIsShownOnceAndClearedOnce) {
     api->Inicializar();
     EXPECT_TRUE(api->EfetuarPagamento("42", platform::Currency::FromCents(1999), tefmpCarteiraVirtual));
     EXPECT_EQ(qrcodes, (std::vector<std::string>{"00020101021226QRDADOS", ""}));
-    EXPECT_EQ(std::count(eventos.begin(), eventos.end(), "espera 6"), 2);
-    EXPECT_EQ(std::count(eventos.begin(), eventos.end(), "mensagem 2 PAGUE COM O CELULAR"), 2);
+    EXPECT_EQ(std::count(eventos.begin(), eventos.end(), "espera opapiLeituraQRCode"), 2);
+    EXPECT_EQ(std::count(eventos.begin(), eventos.end(), "mensagem telaCliente PAGUE COM O CELULAR"), 2);
 }
 
 // Each stored operation of an earlier run, as the host approved it.
@@ -475,12 +485,14 @@ TEST_P(DriverPayGoWebInicio, StartingWithCancelOrUndoClearsTheWorkingDirectory) 
     const auto t = Transcricao();
     std::vector<std::string> depois;
     for (std::size_t i = antes; i < t.size(); ++i)
-        if (t[i].rfind("PW_iConfirmation(", 0) == 0 || t[i].rfind("PW_iNewTransac(34)", 0) == 0)
+        if (t[i].rfind("PW_iConfirmation(", 0) == 0 || t[i].rfind(NewTransac(PWOPER_SALEVOID), 0) == 0)
             depois.push_back(t[i]);
-    std::vector<std::string> esperado{"PW_iConfirmation(536881, 00013, LOC13, 131, LOJA1, REDE) = 0 undone",
-                                      "PW_iNewTransac(34) = 0"};
+    std::vector<std::string> esperado{"PW_iConfirmation(" + std::to_string(PWCNF_REV_PWR_AUT) +
+                                          ", 00013, LOC13, 131, LOJA1, REDE) = 0 undone",
+                                      NewTransac(PWOPER_SALEVOID) + " = 0"};
     if (GetParam().cancelado)
-        esperado.push_back("PW_iConfirmation(289, 00014, LOC14, 141, LOJA1, REDE) = 0 confirmed");
+        esperado.push_back("PW_iConfirmation(" + std::to_string(PWCNF_CNF_AUTO) +
+                           ", 00014, LOC14, 141, LOJA1, REDE) = 0 confirmed");
     EXPECT_EQ(depois, esperado);
 
     std::vector<std::string> cabecalhos;
@@ -560,9 +572,10 @@ TEST_F(DriverPayGoWeb, AcceptedCardKindsAddUpToOneCode) {
     EXPECT_TRUE(api->EfetuarPagamento("1", platform::Currency::FromCents(1234), tefmpNaoDefinido,
                                       {teftcCredito, teftcVoucher}));
     EXPECT_TRUE(api->EfetuarPagamento("2", platform::Currency::FromCents(1234)));
-    const auto segunda = TranscricaoDesde("PW_iNewTransac(33)");
-    EXPECT_TRUE(std::none_of(segunda.begin(), segunda.end(),
-                             [](const std::string& l) { return l.rfind("PW_iAddParam(41,", 0) == 0; }));
+    const auto segunda = TranscricaoDesde(NewTransac(PWOPER_SALE));
+    EXPECT_TRUE(std::none_of(segunda.begin(), segunda.end(), [](const std::string& l) {
+        return l.rfind("PW_iAddParam(" + std::to_string(PWINFO_CARDTYPE) + ",", 0) == 0;
+    }));
 }
 
 TEST_F(DriverPayGoWeb, AnAdministrativeCodeOutsideTheOperationsRunsTheMenu) {
@@ -571,17 +584,17 @@ TEST_F(DriverPayGoWeb, AnAdministrativeCodeOutsideTheOperationsRunsTheMenu) {
     api->Inicializar();
     const struct {
         const char* codigo;
-        const char* transacao;
-    } casos[] = {{"300", "PW_iNewTransac(32) = 0"},
-                 {"abc", "PW_iNewTransac(32) = 0"},
-                 {"0", "PW_iNewTransac(0) = 0"},
-                 {"16", "PW_iNewTransac(16) = 0"}};
+        std::string transacao;
+    } casos[] = {{"300", NewTransac(PWOPER_ADMIN) + " = 0"},
+                 {"abc", NewTransac(PWOPER_ADMIN) + " = 0"},
+                 {"0", NewTransac(PWOPER_NULL) + " = 0"},
+                 {"16", NewTransac(PWOPER_REPRINT) + " = 0"}};
     for (const auto& c : casos) {
         EXPECT_TRUE(api->EfetuarAdministrativa(std::string(c.codigo), "1"));
         EXPECT_EQ(Transcricao("PW_iNewTransac(").back(), c.transacao) << c.codigo;
     }
     EXPECT_TRUE(api->EfetuarAdministrativa(tefopFechamento, "1"));
-    EXPECT_EQ(Transcricao("PW_iNewTransac(").back(), "PW_iNewTransac(40) = 0");
+    EXPECT_EQ(Transcricao("PW_iNewTransac(").back(), NewTransac(PWOPER_SETTLEMNT) + " = 0");
 }
 
 TEST_F(DriverPayGoWeb, ACancellationWithoutItsFinalisationCodeSendsOnlyTheNetwork) {
@@ -591,15 +604,16 @@ TEST_F(DriverPayGoWeb, ACancellationWithoutItsFinalisationCodeSendsOnlyTheNetwor
     EXPECT_TRUE(api->CancelarTransacao("123", "AUT9", *platform::EncodeDateTime(2025, 5, 4, 13, 14, 15),
                                        12.34, "", "REDE"));
     std::vector<std::string> parametros;
-    for (const auto& l : TranscricaoDesde("PW_iNewTransac(34)"))
+    for (const auto& l : TranscricaoDesde(NewTransac(PWOPER_SALEVOID)))
         if (l.rfind("PW_iAddParam(", 0) == 0)
             parametros.push_back(l);
     ASSERT_GE(parametros.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(parametros.end() - 7, parametros.end()),
-              (std::vector<std::string>{"PW_iAddParam(88, 123) = 0", "PW_iAddParam(87, 040525) = 0",
-                                        "PW_iAddParam(115, 131415) = 0", "PW_iAddParam(96, 1234) = 0",
-                                        "PW_iAddParam(98, AUT9) = 0", "PW_iAddParam(254, AUT9) = 0",
-                                        "PW_iAddParam(53, REDE) = 0"}));
+              (std::vector<std::string>{
+                  AddParam(PWINFO_TRNORIGNSU, "123"), AddParam(PWINFO_TRNORIGDATE, "040525"),
+                  AddParam(PWINFO_TRNORIGTIME, "131415"), AddParam(PWINFO_TRNORIGAMNT, "1234"),
+                  AddParam(PWINFO_TRNORIGAUTH, "AUT9"), AddParam(PWINFO_TRNORIGAUTHCODE, "AUT9"),
+                  AddParam(PWINFO_AUTHSYST, "REDE")}));
 }
 
 TEST_F(DriverPayGoWeb, APendingTransactionIsPutToTheApplication) {
@@ -626,8 +640,8 @@ TEST_F(DriverPayGoWeb, APendingTransactionIsPutToTheApplication) {
     // Nothing here records that sale: asked to confirm it, the driver undoes it instead.
     api->ResolverTransacaoPendente(tefstsSucessoManual);
     EXPECT_EQ(Transcricao("PW_iConfirmation("),
-              (std::vector<std::string>{
-                  "PW_iConfirmation(12849, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 undone"}));
+              (std::vector<std::string>{"PW_iConfirmation(" + std::to_string(PWCNF_REV_MANU_AUT) +
+                                        ", 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 undone"}));
 }
 
 TEST_F(DriverPayGoWeb, OperationsRefusedWithTheirMessages) {
@@ -637,27 +651,21 @@ TEST_F(DriverPayGoWeb, OperationsRefusedWithTheirMessages) {
     driver.SetDiretorioTrabalho(pasta.file("outra"));
     driver.SetDiretorioTrabalho("");
     api->Inicializar();
-    auto erro = [](auto&& f) -> std::string {
-        try {
-            f();
-        } catch (const EOvraTEFErro& e) {
-            return e.what();
-        }
-        return "(no exception)";
-    };
-    EXPECT_EQ(erro([&] { driver.SetDiretorioTrabalho(pasta.file("outra")); }),
-              "TOvraTEFAPIClassPayGoWeb.DiretorioTrabalho não pode ser modificado após TEF Inicializado");
-    EXPECT_EQ(erro([&] { api->FinalizarTransacao("REDE", "1", "X", tefstsSucessoAutomatico); }),
-              "Transação não encontrada [REDE 1 X]");
-    EXPECT_EQ(erro([&] { api->ResolverTransacaoPendente(tefstsSucessoManual); }),
-              "Não há transação Pendente");
-    EXPECT_EQ(erro([&] { api->EfetuarPagamento("", platform::Currency::FromCents(100)); }),
-              "IdentificadorVenda não pode ser vazio");
+    EXPECT_THROW_MSG(
+        driver.SetDiretorioTrabalho(pasta.file("outra")), EOvraTEFErro,
+        "TOvraTEFAPIClassPayGoWeb.DiretorioTrabalho não pode ser modificado após TEF Inicializado");
+    EXPECT_THROW_MSG(api->FinalizarTransacao("REDE", "1", "X", tefstsSucessoAutomatico), EOvraTEFErro,
+                     "Transação não encontrada [REDE 1 X]");
+    EXPECT_THROW_MSG(api->ResolverTransacaoPendente(tefstsSucessoManual), EOvraTEFErro,
+                     "Não há transação Pendente");
+    EXPECT_THROW_MSG(api->EfetuarPagamento("", platform::Currency::FromCents(100)), EOvraTEFErro,
+                     "IdentificadorVenda não pode ser vazio");
     EXPECT_FALSE(finalizacoes.back().sucesso);
     EXPECT_EQ(finalizacoes.back().texto, "IdentificadorVenda não pode ser vazio");
 
     EXPECT_EQ(api->ObterDadoPinPad(dpFone, 30000), "987654321");
-    EXPECT_EQ(Transcricao("PW_iPPGetUserData(").back(), "PW_iPPGetUserData(3, 8, 9, 30) = 0");
+    EXPECT_EQ(Transcricao("PW_iPPGetUserData(").back(),
+              "PW_iPPGetUserData(" + std::to_string(PWDPIN_DIGITE_O_TELEFONE) + ", 8, 9, 30) = 0");
 }
 
 TEST_F(DriverPayGoWeb, AQRCodeWithoutItsEventFailsThePayment) {
@@ -666,11 +674,12 @@ TEST_F(DriverPayGoWeb, AQRCodeWithoutItsEventFailsThePayment) {
     api->QuandoExibirQRCode = nullptr;
     api->Inicializar();
     EXPECT_FALSE(api->EfetuarPagamento("42", platform::Currency::FromCents(1999), tefmpCarteiraVirtual));
-    EXPECT_NE(std::find(eventos.begin(), eventos.end(),
-                        "mensagem 1 Evento QuandoExibirQRCode não foi implementado na sua aplicação"),
-              eventos.end());
+    EXPECT_NE(
+        std::find(eventos.begin(), eventos.end(),
+                  "mensagem telaOperador Evento QuandoExibirQRCode não foi implementado na sua aplicação"),
+        eventos.end());
     // Told the library that QR codes go to the PIN-pad.
-    EXPECT_FALSE(Transcricao("PW_iAddParam(32592, 1) = 0").empty());
+    EXPECT_FALSE(Transcricao(AddParam(PWINFO_DSPQRPREF, "1")).empty());
 }
 
 TEST_F(DriverPayGoWeb, AConfirmationTheHostNoLongerKnowsIsSettledAndTheOperationGoesOn) {
@@ -815,12 +824,8 @@ TEST(OvraTEFAPIPayGoWebFabricaTest, TheComponentCreatesThisDriverForItsModel) {
     EXPECT_EQ(driver->OperacaoVenda, PWOPER_SALE);
     EXPECT_EQ(driver->OperacaoAdministrativa, PWOPER_ADMIN);
     EXPECT_EQ(driver->OperacaoCancelamento, PWOPER_SALEVOID);
-    try {
-        api.SetModelo(tefApiCliSiTEF);
-        ADD_FAILURE() << "no exception";
-    } catch (const EOvraTEFAPIErro& e) {
-        EXPECT_NE(std::string(e.what()).find("não disponível nesta versão"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_MSG(api.SetModelo(tefApiCliSiTEF), EOvraTEFAPIErro,
+                     ::testing::HasSubstr("não disponível nesta versão"));
     EXPECT_EQ(api.Modelo(), tefApiPayGoWeb);
 }
 
@@ -846,8 +851,8 @@ TEST_F(DriverPayGoWeb, AHostPendingTransactionWithoutALocalRecordIsUndoneWhateve
         api->Inicializar();
         EXPECT_FALSE(api->EfetuarPagamento("43", platform::Currency::FromCents(500)));
         EXPECT_EQ(Transcricao("PW_iConfirmation("),
-                  (std::vector<std::string>{
-                      "PW_iConfirmation(12849, 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 undone"}));
+                  (std::vector<std::string>{"PW_iConfirmation(" + std::to_string(PWCNF_REV_MANU_AUT) +
+                                            ", 00042, LOC42, 123456, LOJA\\xC71, REDE) = 0 undone"}));
         EXPECT_NE(std::find(log.begin(), log.end(),
                             "Transação pendente sem registro local, estornada: Rede REDE, NSU 123456"),
                   log.end());
@@ -891,8 +896,8 @@ TEST_F(DriverPayGoWeb, TheNextSaleConfirmsThePreviousOneFirstAndKeepsItsFile) {
 
     const auto t = Transcricao();
     const auto confirmacao = std::find_if(t.begin(), t.end(), [](const std::string& l) {
-        return l.rfind("PW_iConfirmation(12833, 00042,", 0) == 0 ||
-               l.rfind("PW_iConfirmation(289, 00042,", 0) == 0;
+        return l.rfind("PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) + ", 00042,", 0) == 0 ||
+               l.rfind("PW_iConfirmation(" + std::to_string(PWCNF_CNF_AUTO) + ", 00042,", 0) == 0;
     });
     ASSERT_NE(confirmacao, t.end());
     const auto segunda = std::find_if(
@@ -999,12 +1004,12 @@ TEST_P(DriverPayGoWebCancelamentoInterrompido, TheNextStartResolvesTheCancellati
     const auto t = Transcricao();
     std::vector<std::string> depois;
     for (std::size_t i = antes; i < t.size(); ++i)
-        if (t[i].rfind("PW_iConfirmation(", 0) == 0 || t[i].rfind("PW_iNewTransac(34)", 0) == 0)
+        if (t[i].rfind("PW_iConfirmation(", 0) == 0 || t[i].rfind(NewTransac(PWOPER_SALEVOID), 0) == 0)
             depois.push_back(t[i]);
     switch (GetParam()) {
     case Interrompido::CancelamentoGravadoPendente:
-        EXPECT_EQ(depois, (std::vector<std::string>{
-                              "PW_iConfirmation(12833, 00012, LOC12, 121, LOJA1, REDE) = 0 confirmed"}));
+        EXPECT_EQ(depois, (std::vector<std::string>{"PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) +
+                                                    ", 00012, LOC12, 121, LOJA1, REDE) = 0 confirmed"}));
         EXPECT_TRUE(ArquivosTEF().empty());
         break;
     case Interrompido::CancelamentoConfirmado:
@@ -1014,11 +1019,12 @@ TEST_P(DriverPayGoWebCancelamentoInterrompido, TheNextStartResolvesTheCancellati
     case Interrompido::CancelamentoSemRegistro:
         // The host still holds the first cancellation: the next attempt only gets it undone, and
         // the one after that cancels the payment, once.
-        EXPECT_EQ(depois, (std::vector<std::string>{
-                              "PW_iNewTransac(34) = 0",
-                              "PW_iConfirmation(12849, 00012, LOC12, 121, LOJA1, REDE) = 0 undone",
-                              "PW_iNewTransac(34) = 0",
-                              "PW_iConfirmation(289, 00013, LOC13, 131, LOJA1, REDE) = 0 confirmed"}));
+        EXPECT_EQ(depois, (std::vector<std::string>{NewTransac(PWOPER_SALEVOID) + " = 0",
+                                                    "PW_iConfirmation(" + std::to_string(PWCNF_REV_MANU_AUT) +
+                                                        ", 00012, LOC12, 121, LOJA1, REDE) = 0 undone",
+                                                    NewTransac(PWOPER_SALEVOID) + " = 0",
+                                                    "PW_iConfirmation(" + std::to_string(PWCNF_CNF_AUTO) +
+                                                        ", 00013, LOC13, 131, LOJA1, REDE) = 0 confirmed"}));
         ASSERT_EQ(ArquivosTEF().size(), 1u);
         EXPECT_NE(Conteudo(ArquivosTEF()[0]).find("899-004 = " + pagamento + "\r\n"), std::string::npos);
         break;

@@ -250,7 +250,7 @@ protected:
 };
 
 TEST_F(RespostaPayGoWeb, ACancelledRunIsNotASuccessAndCarriesTheMessage) {
-    Linha(PWINFO_RET, "-2491");
+    Linha(PWINFO_RET, std::to_string(PWRET_CANCEL));
     Linha(PWINFO_RESULTMSG, "OPERACAO CANCELADA");
     Mapear();
     EXPECT_FALSE(resp.Sucesso);
@@ -261,7 +261,7 @@ TEST_F(RespostaPayGoWeb, ACancelledRunIsNotASuccessAndCarriesTheMessage) {
     EXPECT_EQ(resp.TextoEspecialOperador, "CANCELADA PELO CLIENTE");
 
     resp.Conteudo().Clear();
-    Linha(PWINFO_RET, "-2491");
+    Linha(PWINFO_RET, std::to_string(PWRET_CANCEL));
     Mapear();
     EXPECT_EQ(resp.TextoEspecialOperador, "TRANSACAO FINALIZADA");
 }

@@ -2,6 +2,7 @@
 #include "tef/paygoweb/OvraTEFPayGoRedes.h"
 
 #include "tef/OvraTEFComum.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,8 @@ TEST(OvraTEFPayGoRedesTest, AFileBesideTheProgramReplacesTheBuiltInTable) {
 TEST(OvraTEFPayGoRedesTest, AFileThatIsNotThereIsRefusedAndTheTableKept) {
     testsupport::TempDir pasta;
     TOvraTEFPayGoTabelaRedes tabela("", "RedesPayGo");
-    try {
-        tabela.SetFileName(pasta.file("nao-existe.txt"));
-        ADD_FAILURE() << "no exception";
-    } catch (const EOvraTEFArquivo& e) {
-        EXPECT_EQ(std::string(e.what()), "Arquivo: " + pasta.file("nao-existe.txt") + " não encontrado");
-    }
+    EXPECT_THROW_MSG(tabela.SetFileName(pasta.file("nao-existe.txt")), EOvraTEFArquivo,
+                     "Arquivo: " + pasta.file("nao-existe.txt") + " não encontrado");
     EXPECT_TRUE(tabela.FileName().empty());
     EXPECT_EQ(tabela.Count(), 86);
 

@@ -2,9 +2,9 @@
 #include "tef/paygoweb/OvraTEFPayGoWebComum.h"
 
 #include "PGWebSimulada.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/MainThreadQueue.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,20 +22,6 @@
 namespace {
 
 using platform::TDateTime;
-
-// Stands still and writes down every sleep instead of sleeping.
-class RelogioGravador : public platform::Clock {
-public:
-    TDateTime Agora() override { return agora; }
-    std::uint64_t Ticks() override { return ticks; }
-    void Dormir(std::uint32_t ms) override {
-        esperas.push_back(ms);
-        ticks += ms;
-    }
-    TDateTime agora = *platform::EncodeDateTime(2025, 6, 1, 12, 0, 0);
-    std::uint64_t ticks = 0;
-    std::vector<std::uint32_t> esperas;
-};
 
 struct Mensagem {
     std::string texto;
@@ -94,20 +80,13 @@ protected:
 
     testsupport::TempDir pasta;
     PGWebSimulada simulada{pasta.path()};
-    RelogioGravador relogio;
+    // Stands still and writes down every sleep instead of sleeping.
+    testsupport::FixedClock relogio{*platform::EncodeDateTime(2025, 6, 1, 12, 0, 0),
+                                    testsupport::FixedClock::NaoInstalar};
     std::vector<std::string> log;
     std::vector<Mensagem> mensagens;
     TOvraTEFPGWebAPI api;
 };
-
-template <typename F> std::string Erro(F&& f) {
-    try {
-        f();
-    } catch (const EOvraTEFPayGoWeb& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
 
 // ---------------------------------------------------------------------------------------------
 // Start
@@ -122,7 +101,7 @@ TEST_F(Motor, StartingInitialisesTheLibraryAndReadsItsVersion) {
     const auto t = Transcricao();
     ASSERT_GE(t.size(), 2u);
     EXPECT_EQ(t[0], "PW_iInit(" + pasta.file("PGWeb") + ") = 0");
-    EXPECT_EQ(t[1], "PW_iNewTransac(252) = 0");
+    EXPECT_EQ(t[1], NewTransac(PWOPER_VERSION) + " = 0");
     EXPECT_TRUE(
         Logou("TOvraTEFPGWebAPI.LoadDLLFunctions - " + PastaBiblioteca("completa") + COvraPGWebLibNome));
     EXPECT_TRUE(Logou("   PW_iTransactionInquiry"));
@@ -158,13 +137,14 @@ TEST_F(Motor, TheMandatoryDataCarryTheCapabilities) {
         api.SetNomeAplicacao("  Quendo  ");
         api.OnExibeQRCode = [](const std::string&) {};
         api.IniciarTransacao(PWOPER_SALE);
-        EXPECT_TRUE(Transcreveu("PW_iAddParam(21, Quendo) = 0"));
-        EXPECT_TRUE(Transcreveu("PW_iAddParam(36, " + caso.mascara + ") = 0"));
-        EXPECT_TRUE(Transcreveu("PW_iAddParam(243, OvraTEFPGWebAPI 1.0.1) = 0"));
-        EXPECT_EQ(PosicaoNaTranscricao("PW_iAddParam(32592, ") != std::string::npos,
+        EXPECT_TRUE(Transcreveu(AddParam(PWINFO_AUTNAME, "Quendo")));
+        EXPECT_TRUE(Transcreveu(AddParam(PWINFO_AUTCAP, caso.mascara)));
+        EXPECT_TRUE(Transcreveu(AddParam(PWINFO_MERCHADDDATA4, "OvraTEFPGWebAPI 1.0.1")));
+        EXPECT_EQ(PosicaoNaTranscricao("PW_iAddParam(" + std::to_string(PWINFO_DSPQRPREF) + ", ") !=
+                      std::string::npos,
                   !caso.preferencia.empty());
         if (!caso.preferencia.empty()) {
-            EXPECT_TRUE(Transcreveu("PW_iAddParam(32592, " + caso.preferencia + ") = 0"));
+            EXPECT_TRUE(Transcreveu(AddParam(PWINFO_DSPQRPREF, caso.preferencia)));
         }
         api.ExecutarTransacao();
     }
@@ -185,7 +165,7 @@ TEST_F(Motor, AMissingCallbackIsNamedBeforeAnythingIsLoaded) {
         TOvraTEFPGWebAPI motor;
         Preparar(motor);
         caso.retirar(motor);
-        EXPECT_EQ(Erro([&] { motor.Inicializar(); }), "Evento " + caso.nome + " não atribuido");
+        EXPECT_THROW_MSG(motor.Inicializar(), EOvraTEFPayGoWeb, "Evento " + caso.nome + " não atribuido");
         EXPECT_FALSE(motor.Carregada());
     }
     EXPECT_TRUE(Transcricao().empty());
@@ -197,11 +177,11 @@ TEST_F(Motor, ALibraryTooOldIsRefusedAndLeftStopped) {
     Preparar(api);
     const std::string esperado = "Biblioteca " + PastaBiblioteca("completa") + COvraPGWebLibNome +
                                  " tem versão 0004.0000.0081.0009, inferior a 0004.0000.0082.0003";
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), esperado);
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb, esperado);
     EXPECT_FALSE(api.Inicializada());
     EXPECT_FALSE(api.Carregada());
     // A second attempt checks again instead of finding the library "already started".
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), esperado);
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb, esperado);
     EXPECT_FALSE(api.Inicializada());
 }
 
@@ -227,9 +207,9 @@ TEST(OvraTEFPGWebAPIVersaoTest, VersionsCompareFieldByField) {
 TEST_F(Motor, LoadingFailuresNameTheEntryAndTheFile) {
     TOvraTEFPGWebAPI semObrigatoria;
     Preparar(semObrigatoria, "sem-obrigatoria");
-    EXPECT_EQ(Erro([&] { semObrigatoria.Inicializar(); }),
-              "Erro ao carregar a função: PW_iTransactionInquiry de: " + PastaBiblioteca("sem-obrigatoria") +
-                  COvraPGWebLibNome);
+    EXPECT_THROW_MSG(semObrigatoria.Inicializar(), EOvraTEFPayGoWeb,
+                     "Erro ao carregar a função: PW_iTransactionInquiry de: " +
+                         PastaBiblioteca("sem-obrigatoria") + COvraPGWebLibNome);
     EXPECT_FALSE(semObrigatoria.Carregada());
 
     TOvraTEFPGWebAPI semOpcionais;
@@ -254,14 +234,15 @@ TEST_F(Motor, WithoutAFolderTheEnvironmentNamesTheLibrary) {
 TEST_F(Motor, InitFailuresCarryTheirMessages) {
     Cenario("init = -2485\n");
     Preparar(api);
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), "Falha de gravação no diretório " + pasta.file("PGWeb"));
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb,
+                     "Falha de gravação no diretório " + pasta.file("PGWeb"));
     EXPECT_FALSE(api.Inicializada());
 
     // A library that fails without a word still fails.
     Cenario("init = -2599\n");
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), "PWRET_FROMHOSTPENDTRN");
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb, "PWRET_FROMHOSTPENDTRN");
     Cenario("init = -2599\ninfo.66 = SEM CONEXAO\n");
-    EXPECT_EQ(Erro([&] { api.Inicializar(); }), "SEM CONEXAO");
+    EXPECT_THROW_MSG(api.Inicializar(), EOvraTEFPayGoWeb, "SEM CONEXAO");
     EXPECT_FALSE(api.Inicializada());
 }
 
@@ -289,8 +270,8 @@ TEST_F(Motor, ACallsOwnMessagesComeBeforeTheLibrarysAndTheLibrarysBeforeTheCodes
 TEST_F(Motor, SettingsAreCheckedAndFrozenOnceStarted) {
     api.SetCNPJEstabelecimento("11.222.333/0001-81");
     EXPECT_EQ(api.CNPJEstabelecimento(), "11222333000181");
-    EXPECT_EQ(Erro([&] { api.SetCNPJEstabelecimento("11.222.333/0001-82"); }),
-              "SetCNPJEstabelecimento: CNPJ inválido");
+    EXPECT_THROW_MSG(api.SetCNPJEstabelecimento("11.222.333/0001-82"), EOvraTEFPayGoWeb,
+                     "SetCNPJEstabelecimento: CNPJ inválido");
     EXPECT_EQ(api.CNPJEstabelecimento(), "11222333000181");
     api.SetPontoCaptura("12-345-678-901-23");
     EXPECT_EQ(api.PontoCaptura(), "12345678901");
@@ -302,8 +283,9 @@ TEST_F(Motor, SettingsAreCheckedAndFrozenOnceStarted) {
     Iniciar();
     EXPECT_EQ(platform::GetEnv("CPFCNPJ"), "11222333000181");
     EXPECT_EQ(platform::GetEnv("PontoDeCaptura"), "12345678901");
-    EXPECT_EQ(Erro([&] { api.SetPathLib("/outra/"); }), "Biblioteca PGWebLib já foi inicializada");
-    EXPECT_EQ(Erro([&] { api.SetDiretorioTrabalho("/outra"); }), "Biblioteca PGWebLib já foi inicializada");
+    EXPECT_THROW_MSG(api.SetPathLib("/outra/"), EOvraTEFPayGoWeb, "Biblioteca PGWebLib já foi inicializada");
+    EXPECT_THROW_MSG(api.SetDiretorioTrabalho("/outra"), EOvraTEFPayGoWeb,
+                     "Biblioteca PGWebLib já foi inicializada");
     EXPECT_TRUE(Logou("TOvraTEFPGWebAPI.SetPathLib( /outra/ )"));
 }
 
@@ -340,10 +322,10 @@ TEST_F(Motor, AnApprovedSaleCollectsItsResults) {
 TEST_F(Motor, ALibraryThatHasNothingYetIsPolledEvery300ms) {
     Iniciar();
     Cenario("[transaction]\nstep = nothing\nstep = nothing\nstep = nothing\nstep = 0\n");
-    relogio.esperas.clear();
+    relogio.LimparEsperas();
     api.IniciarTransacao(PWOPER_SALE);
     EXPECT_TRUE(api.ExecutarTransacao());
-    EXPECT_EQ(relogio.esperas, (std::vector<std::uint32_t>{300, 300, 300}));
+    EXPECT_EQ(relogio.Esperas(), (std::vector<std::uint32_t>{300, 300, 300}));
 }
 
 // The capture step of these tests answers as told.
@@ -394,7 +376,7 @@ TEST_F(MotorCaptura, ARunCancelledInTheCaptureStepEndsCancelled) {
     EXPECT_EQ(vistos[0].bNumOpcoesMenu, 2);
     EXPECT_STREQ(vistos[0].vszTextoMenu[1], "DEBITO");
     EXPECT_EQ(vistos[0].ulTipoEntradaCartao, 2u);
-    EXPECT_EQ(motor.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2491");
+    EXPECT_EQ(motor.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_CANCEL));
     EXPECT_NE(std::find(mensagens.begin(), mensagens.end(), Mensagem{"OPERACAO CANCELADA", tmOperador, 5000}),
               mensagens.end());
 }
@@ -432,7 +414,7 @@ TEST_F(Motor, ACaptureTypeWithoutMeaningEndsTheRunWithAMessage) {
     EXPECT_NE(std::find(mensagens.begin(), mensagens.end(),
                         Mensagem{"Não sei tratar Tipo de Dado: 4", tmOperador, 5000}),
               mensagens.end());
-    EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2497");
+    EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_MOREDATA));
     EXPECT_FALSE(api.EmTransacao());
 }
 
@@ -482,8 +464,8 @@ TEST_F(Motor, LinesWithoutAValidCodeAreSkipped) {
 TEST_F(Motor, AFailedParameterAtTheStartLeavesTheTransaction) {
     Iniciar();
     Cenario("[transaction]\naddparam.36 = -2499\n[transaction]\nstep = 0\n");
-    EXPECT_EQ(Erro([&] { api.IniciarTransacao(PWOPER_SALE); }),
-              "Valor 396 Inválido para parâmetro PWINFO_AUTCAP");
+    EXPECT_THROW_MSG(api.IniciarTransacao(PWOPER_SALE), EOvraTEFPayGoWeb,
+                     "Valor 396 Inválido para parâmetro PWINFO_AUTCAP");
     EXPECT_FALSE(api.EmTransacao());
     // The next one starts as if nothing had happened.
     api.IniciarTransacao(PWOPER_SALE);
@@ -497,10 +479,10 @@ TEST_F(Motor, ExtraParametersAreSentOnceAndThenForgotten) {
     TOvraTEFParametros daTransacao;
     daTransacao.SetValueInfo(PWINFO_TOTAMNT, "500");
     api.IniciarTransacao(PWOPER_SALE, &daTransacao);
-    EXPECT_TRUE(Transcreveu("PW_iAddParam(53, REDE) = 0"));
-    EXPECT_TRUE(Transcreveu("PW_iAddParam(37, 500) = 0"));
+    EXPECT_TRUE(Transcreveu(AddParam(PWINFO_AUTHSYST, "REDE")));
+    EXPECT_TRUE(Transcreveu(AddParam(PWINFO_TOTAMNT, "500")));
     EXPECT_EQ(api.ParametrosAdicionais().Count(), 0);
-    EXPECT_EQ(Erro([&] { api.IniciarTransacao(PWOPER_SALE); }), "Já foi iniciada uma Transação");
+    EXPECT_THROW_MSG(api.IniciarTransacao(PWOPER_SALE), EOvraTEFPayGoWeb, "Já foi iniciada uma Transação");
     api.ExecutarTransacao();
 }
 
@@ -534,12 +516,12 @@ TEST_F(Motor, LibraryBuffersAreReadWithinTheirSizes) {
     EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RESULTMSG), cheio);
     // Too long for the buffer: left out.
     EXPECT_EQ(api.DadosDaTransacao().IndexOfName("70"), -1);
-    EXPECT_EQ(Erro([&] { api.ObterInfo(PWINFO_AUTHCODE); }),
-              "O valor da informação solicitada não cabe no Buffer alocado");
+    EXPECT_THROW_MSG(api.ObterInfo(PWINFO_AUTHCODE), EOvraTEFPayGoWeb,
+                     "O valor da informação solicitada não cabe no Buffer alocado");
 
     // The longest answer and its NUL both fit.
     EXPECT_EQ(api.ObterDadoPinPad(PWDPIN_DIGITE_O_CPF, 1, 60, 30), std::string(60, '9'));
-    EXPECT_TRUE(Transcreveu("PW_iPPGetUserData(7, 1, 60, 30) = 0"));
+    EXPECT_TRUE(Transcreveu("PW_iPPGetUserData(" + std::to_string(PWDPIN_DIGITE_O_CPF) + ", 1, 60, 30) = 0"));
 }
 
 TEST_F(Motor, PinPadOutsideATransaction) {
@@ -556,9 +538,9 @@ TEST_F(Motor, PinPadOutsideATransaction) {
     EXPECT_EQ(api.AbortarTransacao(), PWRET_CANCEL);
 
     Cenario("userdata = -2494|\nppabort = -2484\n");
-    EXPECT_EQ(Erro([&] { api.ObterDadoPinPad(PWDPIN_DIGITE_O_DDD, 2, 2, 30); }),
-              "Não é possível capturar dados em um PIN-pad não ABECS");
-    EXPECT_EQ(Erro([&] { api.AbortarTransacao(); }), "Falha na comunicação com o PIN-pad.");
+    EXPECT_THROW_MSG(api.ObterDadoPinPad(PWDPIN_DIGITE_O_DDD, 2, 2, 30), EOvraTEFPayGoWeb,
+                     "Não é possível capturar dados em um PIN-pad não ABECS");
+    EXPECT_THROW_MSG(api.AbortarTransacao(), EOvraTEFPayGoWeb, "Falha na comunicação com o PIN-pad.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -580,8 +562,9 @@ TEST_F(Motor, ATransactionIsConfirmedOnce) {
     ASSERT_TRUE(api.ExecutarTransacao());
     api.FinalizarTransacao(PWCNF_CNF_AUTO, "77", "LOC77", "EXT77", "LOJA1", "REDE");
     EXPECT_TRUE(Logou("PW_iConfirmation( PWCNF_CNF_AUTO, 77, LOC77, EXT77, LOJA1, REDE ) "));
-    EXPECT_EQ(Erro([&] { api.FinalizarTransacao(PWCNF_CNF_AUTO, "77", "LOC77", "EXT77", "LOJA1", "REDE"); }),
-              "A transação informada para confirmação não existe ou já foi confirmada anteriormente");
+    EXPECT_THROW_MSG(api.FinalizarTransacao(PWCNF_CNF_AUTO, "77", "LOC77", "EXT77", "LOJA1", "REDE"),
+                     EOvraTEFPayGoWeb,
+                     "A transação informada para confirmação não existe ou já foi confirmada anteriormente");
 }
 
 TEST_F(Motor, APendingTransactionIsResolvedAsConfigured) {
@@ -591,9 +574,15 @@ TEST_F(Motor, APendingTransactionIsResolvedAsConfigured) {
         std::string esperado;                 // the confirmation sent, or empty
     };
     const Caso casos[] = {
-        {true, std::nullopt, "PW_iConfirmation(12833, 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"},
-        {false, std::nullopt, "PW_iConfirmation(12849, 77, LOC77, EXT77, LOJA1, REDE) = 0 undone"},
-        {false, PWCNF_CNF_MANU_AUT, "PW_iConfirmation(12833, 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"},
+        {true, std::nullopt,
+         "PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) +
+             ", 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"},
+        {false, std::nullopt,
+         "PW_iConfirmation(" + std::to_string(PWCNF_REV_MANU_AUT) +
+             ", 77, LOC77, EXT77, LOJA1, REDE) = 0 undone"},
+        {false, PWCNF_CNF_MANU_AUT,
+         "PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) +
+             ", 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"},
         {true, 0u, ""},
     };
     Iniciar();
@@ -615,7 +604,7 @@ TEST_F(Motor, APendingTransactionIsResolvedAsConfigured) {
         // The point of sale died here: the next transaction finds the host waiting.
         api.IniciarTransacao(PWOPER_SALE);
         EXPECT_FALSE(api.ExecutarTransacao());
-        EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2599");
+        EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_FROMHOSTPENDTRN));
         if (caso.decisao) {
             EXPECT_EQ(avaliadas, std::vector<std::string>{"77 LOC77 EXT77 LOJA1 REDE"});
         }
@@ -636,7 +625,8 @@ TEST_F(Motor, AnErrorUndoesTheTransactionInProgress) {
     EXPECT_NE(std::find(mensagens.begin(), mensagens.end(), Mensagem{"TEMPO ESGOTADO", tmOperador, 5000}),
               mensagens.end());
     EXPECT_TRUE(Transcreveu("PW_iPPDisplay(CANCELADO) = 0"));
-    EXPECT_TRUE(Transcreveu("PW_iConfirmation(274737, 5, L5, E5, , ) = 0 undone"));
+    EXPECT_TRUE(
+        Transcreveu("PW_iConfirmation(" + std::to_string(PWCNF_REV_ABORT) + ", 5, L5, E5, , ) = 0 undone"));
 }
 
 // A point of sale approves and is killed before it confirms; the next one resolves it.
@@ -679,7 +669,8 @@ TEST_F(Motor, APendingTransactionSurvivesACrash) {
     api.IniciarTransacao(PWOPER_SALE);
     EXPECT_FALSE(api.ExecutarTransacao());
     EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_FROMHOSTPENDTRN));
-    EXPECT_TRUE(Transcreveu("PW_iConfirmation(12833, 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"));
+    EXPECT_TRUE(Transcreveu("PW_iConfirmation(" + std::to_string(PWCNF_CNF_MANU_AUT) +
+                            ", 77, LOC77, EXT77, LOJA1, REDE) = 0 confirmed"));
     std::ifstream depois(ledger);
     std::getline(depois, linha);
     EXPECT_EQ(linha, "C|77|LOC77|EXT77|LOJA1|REDE");
@@ -912,21 +903,21 @@ TEST_F(Motor, ACardIsTypedOnlyWhenTheReadingFallsBack) {
     struct Caso {
         int entrada;
         bool perguntarAposCancelar;
-        const char* leitura; // how the PIN-pad reading ends
+        std::int16_t leitura; // how the PIN-pad reading ends
         bool digitado;
         bool aprovada;
     };
     const Caso casos[] = {
-        {2, true, "-2491", false, false}, // read only: a cancelled reading is the end
-        {3, true, "-2491", true, true},   // read or typed: asked after a cancel when so set
-        {3, false, "-2491", false, false}, {2, false, "-2486", true, true}, // fallback
-        {1, false, "0", true, true}, // typed only: the PIN-pad is not used
+        {2, true, PWRET_CANCEL, false, false}, // read only: a cancelled reading is the end
+        {3, true, PWRET_CANCEL, true, true},   // read or typed: asked after a cancel when so set
+        {3, false, PWRET_CANCEL, false, false}, {2, false, PWRET_FALLBACK, true, true}, // fallback
+        {1, false, PWRET_OK, true, true}, // typed only: the PIN-pad is not used
     };
     Iniciar();
     for (const auto& c : casos) {
         Cenario(
             "[transaction]\nstep = capture\nrecord = 0 3\nrec.szPrompt = CARTAO\nrec.ulTipoEntradaCartao = " +
-            std::to_string(c.entrada) + "\nppevents = " + c.leitura + "\n");
+            std::to_string(c.entrada) + "\nppevents = " + std::to_string(c.leitura) + "\n");
         api.PerguntarCartaoDigitadoAposCancelarLeitura = c.perguntarAposCancelar;
         std::vector<std::string> titulos;
         api.OnObtemCampo = [&](const TOvraTEFPGWebAPIDefinicaoCampo& d, std::string& resposta, bool&, bool&) {
@@ -938,8 +929,8 @@ TEST_F(Motor, ACardIsTypedOnlyWhenTheReadingFallsBack) {
         EXPECT_EQ(Transcreveu("PW_iPPGetCard(0) = 0"), c.entrada != 1);
         if (c.digitado) {
             EXPECT_EQ(titulos, (std::vector<std::string>{"CARTAO ", "VENCIMENTO CARTAO @@/@@"}));
-            EXPECT_TRUE(Transcreveu("PW_iAddParam(193, 4111111111111111) = 0"));
-            EXPECT_TRUE(Transcreveu("PW_iAddParam(194, 1230) = 0"));
+            EXPECT_TRUE(Transcreveu(AddParam(PWINFO_CARDFULLPAN, "4111111111111111")));
+            EXPECT_TRUE(Transcreveu(AddParam(PWINFO_CARDEXPDATE, "1230")));
         } else {
             EXPECT_TRUE(titulos.empty());
         }
@@ -1007,20 +998,15 @@ TEST_F(Motor, TheCheckoutMessageWaitsAndMayBeCancelled) {
         EXPECT_EQ(Transcreveu("PW_iAddParam(32590, ) = 0"), !cancelar);
         EXPECT_EQ(Transcreveu("PW_iPPAbort() = 0"), cancelar);
         if (cancelar) {
-            EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2491");
+            EXPECT_EQ(api.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_CANCEL));
         }
     }
 }
 
 TEST_F(Motor, AnOptionalPinPadOperationTheLibraryLacksCancelsTheRun) {
-    platform::DynamicLibrary semOpcionaisControle;
-    semOpcionaisControle.Load(PastaBiblioteca("sem-opcionais") + COvraPGWebLibNome);
-    std::ofstream(pasta.file("sem-opcionais.txt"))
-        << "transcript = " << pasta.file("sem-opcionais-transcricao.txt") << "\n"
-        << "[transaction]\nstep = capture\nrecord = 0 19\nduring.66 = MENSAGEM ANTIGA\n";
-    using TCenario = std::int16_t (*)(const char*);
-    ASSERT_EQ(
-        semOpcionaisControle.Function<TCenario>("PWSim_Cenario")(pasta.file("sem-opcionais.txt").c_str()), 0);
+    PGWebSimulada semOpcionaisSimulada{pasta.path(), "sem-opcionais", "sem-opcionais"};
+    ASSERT_NO_FATAL_FAILURE(semOpcionaisSimulada.Cenario(
+        "[transaction]\nstep = capture\nrecord = 0 19\nduring.66 = MENSAGEM ANTIGA\n"));
 
     TOvraTEFPGWebAPI semOpcionais;
     Preparar(semOpcionais, "sem-opcionais");
@@ -1028,7 +1014,7 @@ TEST_F(Motor, AnOptionalPinPadOperationTheLibraryLacksCancelsTheRun) {
     mensagens.clear();
     semOpcionais.IniciarTransacao(PWOPER_SALE);
     EXPECT_FALSE(semOpcionais.ExecutarTransacao());
-    EXPECT_EQ(semOpcionais.DadosDaTransacao().ValueInfo(PWINFO_RET), "-2491");
+    EXPECT_EQ(semOpcionais.DadosDaTransacao().ValueInfo(PWINFO_RET), std::to_string(PWRET_CANCEL));
     EXPECT_TRUE(Logou("  Função não encontrada: PW_iPPTestKey"));
     // Whatever the library last said is about something else.
     EXPECT_EQ(std::find(mensagens.begin(), mensagens.end(), Mensagem{"MENSAGEM ANTIGA", tmOperador, 5000}),
