@@ -192,22 +192,6 @@ std::string UltimosQuatro(const std::string& texto) {
     return texto.size() <= 4 ? texto : texto.substr(texto.size() - 4);
 }
 
-// One entry per printed line; a line break at the very end opens no empty line.
-std::vector<std::string> Linhas(const std::string& texto) {
-    std::vector<std::string> linhas;
-    std::size_t inicio = 0;
-    while (inicio < texto.size()) {
-        std::size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string::npos)
-            fim = texto.size();
-        linhas.push_back(texto.substr(inicio, fim - inicio));
-        if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n')
-            ++fim;
-        inicio = fim + 1;
-    }
-    return linhas;
-}
-
 bool Vazio(const std::string& texto) {
     return platform::Trim(texto).empty();
 }
@@ -259,10 +243,7 @@ bool TOvraTEFRespPayGoWeb::MapearCampo(const TOvraTEFLinha& linha) {
             if (fpNFCeSAT.Bandeira.empty())
                 fpNFCeSAT.Bandeira = rede->NomePGWeb;
             fpNFCeSAT.CNPJCredenciadora = rede->CNPJ;
-            std::string codigo = std::to_string(rede->CodSATCFe);
-            if (codigo.size() < 3)
-                codigo.insert(0, 3 - codigo.size(), '0');
-            fpNFCeSAT.CodCredenciadora = codigo;
+            fpNFCeSAT.CodCredenciadora = platform::ZeroPad(std::to_string(rede->CodSATCFe), 3);
         }
         return true;
     case PWINFO_FINTYPE:
@@ -334,7 +315,7 @@ void TOvraTEFRespPayGoWeb::MontarComprovantes() {
     const bool querCliente = vias == "1" || vias == "3";
     const bool querLoja = vias == "2" || vias == "3" || !viaLoja.empty();
     if (querLoja)
-        fpImagemComprovante2aVia = Linhas(viaLoja.empty() ? completo : viaLoja);
+        fpImagemComprovante2aVia = platform::SplitLines(viaLoja.empty() ? completo : viaLoja);
     if (querCliente) {
         const std::string reduzida = TextoDado(PWINFO_RCPTCHSHORT);
         const std::string integral = TextoDado(PWINFO_RCPTCHOLDER);
@@ -343,7 +324,7 @@ void TOvraTEFRespPayGoWeb::MontarComprovantes() {
             via = ViaClienteReduzida ? integral : reduzida;
         if (via.empty())
             via = completo;
-        fpImagemComprovante1aVia = Linhas(via);
+        fpImagemComprovante1aVia = platform::SplitLines(via);
     }
     QtdLinhasComprovante =
         static_cast<std::int32_t>(std::max(fpImagemComprovante1aVia.size(), fpImagemComprovante2aVia.size()));

@@ -176,13 +176,7 @@ void TOvraTEFPayGoTabelaRedes::CarregarSeNecessario() {
 }
 
 void TOvraTEFPayGoTabelaRedes::CarregarTexto(std::string_view texto) {
-    std::size_t inicio = 0;
-    while (inicio < texto.size()) {
-        std::size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string_view::npos)
-            fim = texto.size();
-        const std::string_view linha = texto.substr(inicio, fim - inicio);
-        inicio = fim + 1;
+    for (const std::string& linha : platform::SplitLines(texto)) {
         if (linha.empty() || linha.front() == '#')
             continue;
         const auto campos = Campos(linha);

@@ -271,7 +271,7 @@ std::int16_t TOvraTEFPGWebAPI::CapturarMenu(const PW_GetData& registro) {
     GravarLog("  OnExibeMenu( " + titulo + " )");
     if (OnExibeMenu)
         OnExibeMenu(titulo, opcoes, item, cancelado);
-    GravarLog("    Resposta: " + std::to_string(item) + ", Cancelado: " + Booleano(cancelado));
+    GravarLog("    Resposta: " + std::to_string(item) + ", Cancelado: " + platform::BoolText(cancelado));
     if (cancelado || item < 0 || static_cast<std::size_t>(item) >= n)
         return PWRET_CANCEL;
     AdicionarParametro(registro.wIdentificador, OvraPWTexto(registro.vszValorMenu[item]));
@@ -294,8 +294,8 @@ bool TOvraTEFPGWebAPI::DialogoCampo(const PW_GetData& registro, std::string& res
             OnObtemCampo(definicao, resposta, validado, cancelado);
         const std::string respostaLog =
             ValorParaLog(registro.wIdentificador, resposta, OvraSigiloDoRegistro(registro));
-        GravarLog("    Resposta: " + respostaLog + ", Valido: " + Booleano(validado) +
-                  ", Cancelado: " + Booleano(cancelado));
+        GravarLog("    Resposta: " + respostaLog + ", Valido: " + platform::BoolText(validado) +
+                  ", Cancelado: " + platform::BoolText(cancelado));
         // The application checked the answer itself, or gave up.
         if (validado || cancelado)
             break;

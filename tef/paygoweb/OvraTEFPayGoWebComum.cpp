@@ -16,19 +16,6 @@
 
 namespace {
 
-// UTF-8 characters, not bytes, so that a cut never splits one.
-std::string Cortar(const std::string& texto, std::size_t maximo) {
-    std::size_t caracteres = 0;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
-            if (caracteres == maximo)
-                return texto.substr(0, i);
-            ++caracteres;
-        }
-    }
-    return texto;
-}
-
 // The codes whose values are card data or passwords whatever record they come from: the same
 // ones a stored response leaves out or masks.
 TOvraTEFPGWebAPISigilo SigiloDoCodigo(std::uint16_t iINFO) {
@@ -88,7 +75,7 @@ int OvraCompararVersoes(const std::string& a, const std::string& b) {
         auto numero = [](const std::string& s) -> std::optional<std::int64_t> {
             if (s.empty())
                 return 0;
-            if (s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            if (s.size() > 9 || !platform::AllDigits(s))
                 return std::nullopt;
             return std::stoll(s);
         };
@@ -127,10 +114,6 @@ TOvraTEFPGWebAPI::~TOvraTEFPGWebAPI() {
     // A hand-off to the main thread still waiting is cancelled.
     fpTimerIdle.reset();
     Descarregar();
-}
-
-std::string TOvraTEFPGWebAPI::Booleano(bool valor) {
-    return valor ? "True" : "False";
 }
 
 std::string TOvraTEFPGWebAPI::DoBuffer(const char* buffer, std::size_t tamanho) {
@@ -186,7 +169,7 @@ void TOvraTEFPGWebAPI::AguardarPinPad(TOvraTEFPGWebAPIOperacaoPinPad operacao, b
     GravarLog("  OnAguardaPinPad( " + OperacaoPinPadParaString(operacao) + " )");
     if (OnAguardaPinPad)
         OnAguardaPinPad(operacao, cancelar);
-    GravarLog("    Cancelado: " + Booleano(cancelar));
+    GravarLog("    Cancelado: " + platform::BoolText(cancelar));
 }
 
 void TOvraTEFPGWebAPI::ExibirQRCode(const std::string& dados) {
@@ -246,19 +229,19 @@ void TOvraTEFPGWebAPI::SetDiretorioTrabalho(const std::string& valor) {
 }
 
 void TOvraTEFPGWebAPI::SetSoftwareHouse(const std::string& valor) {
-    fpSoftwareHouse = Cortar(platform::Trim(valor), 50);
+    fpSoftwareHouse = platform::CutUtf8(platform::Trim(valor), 50);
 }
 
 void TOvraTEFPGWebAPI::SetNomeAplicacao(const std::string& valor) {
-    fpNomeAplicacao = Cortar(platform::Trim(valor), 128);
+    fpNomeAplicacao = platform::CutUtf8(platform::Trim(valor), 128);
 }
 
 void TOvraTEFPGWebAPI::SetVersaoAplicacao(const std::string& valor) {
-    fpVersaoAplicacao = Cortar(platform::Trim(valor), 128);
+    fpVersaoAplicacao = platform::CutUtf8(platform::Trim(valor), 128);
 }
 
 void TOvraTEFPGWebAPI::SetNomeEstabelecimento(const std::string& valor) {
-    fpNomeEstabelecimento = Cortar(platform::Trim(valor), 100);
+    fpNomeEstabelecimento = platform::CutUtf8(platform::Trim(valor), 100);
 }
 
 void TOvraTEFPGWebAPI::SetCNPJEstabelecimento(const std::string& valor) {
@@ -283,7 +266,7 @@ void TOvraTEFPGWebAPI::SetPortaTCP(const std::string& valor) {
 void TOvraTEFPGWebAPI::SetInicializada(bool valor) {
     if (valor == fpInicializada)
         return;
-    GravarLog("TOvraTEFPGWebAPI.SetInicializada( " + Booleano(valor) + " )");
+    GravarLog("TOvraTEFPGWebAPI.SetInicializada( " + platform::BoolText(valor) + " )");
     if (valor)
         Inicializar();
     else
@@ -315,7 +298,7 @@ bool TOvraTEFPGWebAPI::GetPGWebLibAtualiza() const {
 }
 
 bool TOvraTEFPGWebAPI::SetPGWebLibPermiteAtualiza(bool PermiteAtualizacao) {
-    return platform::SetUserEnv("PGWebLibPermiteAtualiza", Booleano(PermiteAtualizacao));
+    return platform::SetUserEnv("PGWebLibPermiteAtualiza", platform::BoolText(PermiteAtualizacao));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -434,7 +434,6 @@ private:
     };
 
     // "True" or "False", as the log writes a flag.
-    static std::string Booleano(bool valor);
     // A library buffer as text: up to its NUL, never past its size, even when the library filled it
     // to the brim without one.
     static std::string DoBuffer(const char* buffer, std::size_t tamanho);

@@ -354,8 +354,7 @@ void TOvraTEFPGWebAPI::AgendarIdle(const std::optional<std::string>& valor) {
     const std::string texto = platform::Trim(valor ? *valor : ObterInfo(PWINFO_IDLEPROCTIME));
     if (texto.empty())
         return;
-    if (texto.size() != 12 ||
-        !std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (texto.size() != 12 || !platform::AllDigits(texto))
         return;
     auto campo = [&](std::size_t i) { return (texto[i] - '0') * 10 + (texto[i + 1] - '0'); };
     const int seculo = platform::DecodeDateTime(agora).ano / 100;

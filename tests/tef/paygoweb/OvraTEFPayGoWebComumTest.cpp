@@ -262,7 +262,7 @@ TEST_F(Motor, ACallsOwnMessagesComeBeforeTheLibrarysAndTheLibrarysBeforeTheCodes
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.cenario);
         Cenario(caso.cenario);
-        EXPECT_EQ(Erro([&] { api.IniciarTransacao(PWOPER_SALE); }), caso.esperado);
+        EXPECT_THROW_MSG(api.IniciarTransacao(PWOPER_SALE), EOvraTEFPayGoWeb, caso.esperado);
         EXPECT_FALSE(api.EmTransacao());
     }
 }
