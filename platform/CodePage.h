@@ -18,6 +18,10 @@ std::string FromUtf8(std::string_view utf8, CodePage pagina);
 // map to the Unicode character of the same number, so nothing read is ever lost.
 std::string ToUtf8(std::string_view bytes, CodePage pagina);
 
+// UTF-8 as it should be: each broken sequence (overlong, surrogate, past U+10FFFF, cut short)
+// becomes one '?' and reading resumes at the byte that broke it, as FromUtf8 does.
+std::string ValidUtf8(std::string_view utf8);
+
 inline std::string AnsiToUtf8(std::string_view bytes) {
     return ToUtf8(bytes, AnsiCodePage());
 }

@@ -33,64 +33,6 @@ int ColunasPor(int normal, double razao) {
     return c >= kMaxColunas ? kMaxColunas : static_cast<int>(c);
 }
 
-// UTF-8 as it should be: each broken sequence becomes one "?" and decoding resumes at the byte
-// that broke it, as the single-byte pages do.
-std::string Utf8Valido(std::string_view s) {
-    std::string r;
-    r.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto b0 = static_cast<unsigned char>(s[i]);
-        if (b0 < 0x80) {
-            r += static_cast<char>(b0);
-            ++i;
-            continue;
-        }
-        int extras;
-        unsigned char minimo = 0x80, maximo = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            extras = 1;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            extras = 2;
-            if (b0 == 0xE0)
-                minimo = 0xA0; // overlong
-            else if (b0 == 0xED)
-                maximo = 0x9F; // surrogates
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            extras = 3;
-            if (b0 == 0xF0)
-                minimo = 0x90; // overlong
-            else if (b0 == 0xF4)
-                maximo = 0x8F; // past U+10FFFF
-        } else {
-            r += '?';
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        bool valido = true;
-        for (int k = 0; k < extras; ++k, ++j) {
-            if (j >= s.size()) {
-                valido = false;
-                break;
-            }
-            auto b = static_cast<unsigned char>(s[j]);
-            if (b < minimo || b > maximo) {
-                valido = false;
-                break;
-            }
-            minimo = 0x80;
-            maximo = 0xBF;
-        }
-        if (valido)
-            r.append(s.substr(i, j - i));
-        else
-            r += '?';
-        i = j;
-    }
-    return r;
-}
-
 // Windows-1252 letters 192..255 without their accents.
 constexpr char kSemAcento[] = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
 static_assert(sizeof kSemAcento - 1 == 64);
@@ -359,7 +301,7 @@ std::string TOvraPosPrinter::CodificarPaginaDeCodigo(const std::string& ATexto) 
     case pcUTF8:
         break;
     }
-    return Utf8Valido(ATexto);
+    return platform::ValidUtf8(ATexto);
 }
 
 std::string TOvraPosPrinter::ConverterQuebrasDeLinha(const std::string& ATexto) const {

@@ -204,6 +204,20 @@ std::string FromUtf8(std::string_view utf8, CodePage pagina) {
     return saida;
 }
 
+std::string ValidUtf8(std::string_view utf8) {
+    std::string saida;
+    saida.reserve(utf8.size());
+    LeitorUtf8 leitor(utf8);
+    while (!leitor.Fim()) {
+        const std::int32_t cp = leitor.Proximo();
+        if (cp < 0)
+            saida += '?';
+        else
+            AcrescentarUtf8(saida, static_cast<char32_t>(cp));
+    }
+    return saida;
+}
+
 std::string ToUtf8(std::string_view bytes, CodePage pagina) {
     const Tabela& tabela = TabelaDe(pagina);
     std::string saida;

@@ -66,6 +66,8 @@ TEST(CodePageTest, WhatThePageCannotHoldBecomesAQuestionMark) {
     }
 }
 
+// Converting to a page and cleaning UTF-8 in place break a sequence at the same byte: every good
+// character here is in 1252, so the two agree once the page's bytes are read back.
 TEST(CodePageTest, InvalidUtf8BecomesQuestionMarks) {
     struct Caso {
         std::string utf8;
@@ -86,6 +88,7 @@ TEST(CodePageTest, InvalidUtf8BecomesQuestionMarks) {
     for (const auto& caso : casos) {
         SCOPED_TRACE(testing::PrintToString(caso.utf8));
         EXPECT_EQ(FromUtf8(caso.utf8, CodePage::cp1252), caso.bytes);
+        EXPECT_EQ(platform::ValidUtf8(caso.utf8), ToUtf8(caso.bytes, CodePage::cp1252));
     }
 }
 
