@@ -15,6 +15,11 @@ build=${QUENDO_TEST_BUILD:-build/test}
 compilers=${QUENDO_TEST_COMPILERS:-clang gcc}
 jobs=$(nproc)
 
+# ccache finds a build of another checkout of the same sources (a fresh clone in CI, a worktree):
+# paths under the checkout are hashed relative to it, and the build folder is left out of the hash.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
