@@ -366,8 +366,9 @@ TEST(OvraPosPrinterTest, FailuresAreNamedAndLoseNothing) {
 
     EXPECT_EQ(MensagemDoErro([&] { p.SetModelo(ppExterno); }), "Nenhum Modelo Externo atribuído");
     EXPECT_EQ(p.Modelo(), ppTexto);
-    EXPECT_EQ(MensagemDoErro([&] { p.SetModelo(ppEscBematech); }),
-              "Modelo de impressora não disponível nesta versão: ppEscBematech");
+    // An ordinal out of range, as a configuration written by a later version may hold.
+    EXPECT_EQ(MensagemDoErro([&] { p.SetModelo(static_cast<TOvraPosPrinterModelo>(kModelosPosPrinter)); }),
+              "Modelo de impressora não disponível nesta versão: ");
     EXPECT_EQ(p.Modelo(), ppTexto);
     EXPECT_EQ(p.PosPrinter().ModeloStr, "Texto");
 
