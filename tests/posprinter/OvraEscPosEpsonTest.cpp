@@ -272,6 +272,19 @@ TEST(OvraEscPosEpsonTest, StatusReadOverASerialLine) {
     }
 }
 
+// The ESC/POS dialects keep Epson's real-time status requests, whatever they ask about themselves
+// (the capabilities the cheque check needs: a dialect that is not answered has no cheque station).
+TEST(OvraEscPosEpsonTest, TheDialectsReadEpsonsStatus) {
+    for (TOvraPosPrinterModelo modelo :
+         {ppEscDiebold, ppCustomPos, ppEscZJiang, ppEscGPrinter, ppEscDatecs, ppEscSunmi, ppEscPosStar}) {
+        NoTerminal t(ComStatus(Identificacao(), {H("12")}, {H("16")}, {H("1E")}), modelo);
+        TOvraPosPrinterStatus esperado{stGavetaAberta, stTampaAberta, stPoucoPapel};
+        if (modelo == ppEscPosStar)
+            esperado = {stErroLeitura}; // Star asks GS r instead, and this printer does not answer it
+        EXPECT_EQ(t.p.LerStatusImpressora(), esperado) << ModeloPosPrinterNome(modelo);
+    }
+}
+
 TEST(OvraEscPosEpsonTest, IdentificationOverASerialLine) {
     {
         NoTerminal t(Identificacao(H("4A")));
