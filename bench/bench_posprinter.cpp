@@ -1,8 +1,9 @@
 // Every receipt of a sale goes through the printer pipeline (code page, line breaks, tags, the
 // Epson commands) while the customer waits at the counter. A typical 40-line receipt, from tag text
 // to the bytes a port would send, on code page 850, without accents, and in UTF-8; with the peak
-// heap that printing one receipt takes. bench/peer/recibo.mjs encodes the same receipt with a
-// popular npm encoder; bench/comparar_recibo.sh runs both and prints the ratio.
+// heap that printing one receipt takes. The same receipt on code page 850 for every model's command
+// set, none of which may take more than twice Epson's time. bench/peer/recibo.mjs encodes the same receipt
+// with a popular npm encoder; bench/comparar_recibo.sh runs both and prints the ratio.
 
 #include "posprinter/OvraPosPrinter.h"
 
@@ -131,5 +132,28 @@ void BM_ReciboTipico(benchmark::State& state) {
     state.SetLabel(PaginaCodigoNome(pagina));
 }
 BENCHMARK(BM_ReciboTipico)->Arg(pc850)->Arg(pcNone)->Arg(pcUTF8);
+
+void BM_ReciboPorModelo(benchmark::State& state) {
+    const auto modelo = static_cast<TOvraPosPrinterModelo>(state.range(0));
+    const std::string recibo = ReciboTipico();
+    TOvraPosPrinter impressora;
+    impressora.SetModelo(modelo);
+    impressora.SetPaginaDeCodigo(pc850);
+    impressora.SetColunasFonteNormal(kColunas);
+    impressora.SetPorta("NULL");
+    std::size_t bytes = 0;
+    impressora.OnEnviarStringDevice = [&](const std::string& s, bool& tratado) {
+        bytes = s.size();
+        benchmark::DoNotOptimize(s.data());
+        tratado = true;
+    };
+    impressora.Ativar();
+    for (auto _ : state)
+        impressora.Imprimir(recibo);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_por_recibo"] = static_cast<double>(bytes);
+    state.SetLabel(ModeloPosPrinterNome(modelo));
+}
+BENCHMARK(BM_ReciboPorModelo)->DenseRange(ppTexto, ppEscSunmi);
 
 } // namespace

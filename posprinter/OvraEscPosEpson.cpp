@@ -1,5 +1,7 @@
 #include "OvraEscPosEpson.h"
 
+#include "OvraPosRespostas.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -12,11 +14,6 @@ std::string DoisBytes(int valor) {
     int v = std::clamp(valor, 0, 0xFFFF);
     return Bytes({static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)});
 }
-
-// An answer that breaks the printer's own framing: the reading stops as a failed one.
-struct RespostaInvalida : std::runtime_error {
-    RespostaInvalida() : std::runtime_error("Leitura Status, retorno inválido") {}
-};
 
 } // namespace
 
@@ -75,23 +72,8 @@ std::string TOvraEscPosEpson::ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Lig
     }
     // One ESC ! carries every print mode at once, so it is built from the whole resulting state:
     // turning bold off keeps double height.
-    TOvraPosFonte estado = PosPrinter().FonteStatus();
-    if (Ligar)
-        estado.Incluir(TipoFonte);
-    else
-        estado.Excluir(TipoFonte);
-    unsigned char n = 0;
-    if (estado.Contem(ftCondensado))
-        n |= 0x01;
-    if (estado.Contem(ftNegrito))
-        n |= 0x08;
-    if (estado.Contem(ftAlturaDupla))
-        n |= 0x10;
-    if (estado.Contem(ftExpandido))
-        n |= 0x20;
-    if (estado.Contem(ftSublinhado))
-        n |= 0x80;
-    std::string r = Bytes({ESC, 0x21, n});
+    TOvraPosFonte estado = FonteResultante(TipoFonte, Ligar);
+    std::string r = Bytes({ESC, 0x21, ModoImpressao(estado)});
     if (estado.Contem(ftInvertido))
         r += Cmd.LigaInvertido;
     if (estado.Contem(ftItalico))
@@ -99,12 +81,38 @@ std::string TOvraEscPosEpson::ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Lig
     return r;
 }
 
+TOvraPosFonte TOvraEscPosEpson::FonteResultante(TOvraPosTipoFonte TipoFonte, bool Ligar) const {
+    TOvraPosFonte estado = PosPrinter().FonteStatus();
+    if (Ligar)
+        estado.Incluir(TipoFonte);
+    else
+        estado.Excluir(TipoFonte);
+    return estado;
+}
+
+unsigned char TOvraEscPosEpson::ModoImpressao(TOvraPosFonte AFonte) {
+    unsigned char n = 0;
+    if (AFonte.Contem(ftCondensado))
+        n |= 0x01;
+    if (AFonte.Contem(ftNegrito))
+        n |= 0x08;
+    if (AFonte.Contem(ftAlturaDupla))
+        n |= 0x10;
+    if (AFonte.Contem(ftExpandido))
+        n |= 0x20;
+    if (AFonte.Contem(ftSublinhado))
+        n |= 0x80;
+    return n;
+}
+
 std::string TOvraEscPosEpson::ComandoFonteNormal() {
-    // ESC ! 0 leaves reverse printing (GS B) on; "</fn>" promises normal print, and the status
-    // already says reverse is off.
+    // ESC ! 0 leaves reverse printing (GS B) and a dialect's own italic command on; "</fn>"
+    // promises normal print, and the status already says both are off.
     std::string r = Cmd.FonteNormal;
     if (PosPrinter().FonteStatus().Contem(ftInvertido))
         r += Cmd.DesligaInvertido;
+    if (PosPrinter().FonteStatus().Contem(ftItalico))
+        r += Cmd.DesligaItalico;
     return r;
 }
 
@@ -170,7 +178,7 @@ void TOvraEscPosEpson::LerStatus(TOvraPosPrinterStatus& AStatus) {
             return std::nullopt;
         auto b = static_cast<unsigned char>(r[0]);
         if (r.size() != 1 || (b & 0x93) != 0x12)
-            throw RespostaInvalida();
+            throw ERespostaInvalida();
         return b;
     };
     try {
@@ -245,16 +253,39 @@ std::string TOvraEscPosEpson::LerInfo() {
         }
     }
     AddInfo("Serial", serial);
-    std::string tipo = p.TxRx(Bytes({GS, 0x49, 0x32}), 1, 0, false);
-    // The type byte keeps bits 4 and 7 clear; anything else is not its answer.
-    if (tipo.size() == 1 && (static_cast<unsigned char>(tipo[0]) & 0x90) == 0) {
-        auto b = static_cast<unsigned char>(tipo[0]);
-        AddInfo("Guilhotina", (b & 0x02) != 0);
-        AddInfo("Cheque", (b & 0x08) != 0);
-        AddInfo(" MICR", (b & 0x08) != 0);
-        AddInfo("Autenticacao", (b & 0x40) != 0);
+    if (auto b = LerTipoImpressora()) {
+        AddInfo("Guilhotina", BitLigado(*b, 1));
+        AddInfo("Cheque", BitLigado(*b, 3));
+        AddInfo(" MICR", BitLigado(*b, 3));
+        AddInfo("Autenticacao", BitLigado(*b, 6));
     }
     return InfoComoTexto();
+}
+
+std::optional<unsigned char> TOvraEscPosEpson::LerTipoImpressora() {
+    std::string tipo = PosPrinter().TxRx(Bytes({GS, 0x49, 0x32}), 1, 0, false);
+    // The type byte keeps bits 4 and 7 clear; anything else is not its answer.
+    if (tipo.size() == 1 && (static_cast<unsigned char>(tipo[0]) & 0x90) == 0)
+        return static_cast<unsigned char>(tipo[0]);
+    return std::nullopt;
+}
+
+bool TOvraEscPosEpson::LerNomesFirmwarePrimeiro() {
+    TOvraPosPrinter& p = PosPrinter();
+    std::size_t antes = Info.size();
+    AddInfo("Firmware", p.TxRx(Bytes({GS, 0x49, 0x41}), 0, 0, true));
+    if (Info.size() == antes)
+        return false;
+    AddInfo("Fabricante", p.TxRx(Bytes({GS, 0x49, 0x42}), 0, 0, true));
+    AddInfo("Modelo", p.TxRx(Bytes({GS, 0x49, 0x43}), 0, 0, true));
+    AddInfo("Serial", p.TxRx(Bytes({GS, 0x49, 0x44}), 0, 0, true));
+    return true;
+}
+
+void TOvraEscPosEpson::ExigirKeyCodesFixos(const std::string& AQuem) const {
+    const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
+    if (logo.KeyCode1 != 1 || logo.KeyCode2 != 0)
+        throw EPosPrinterException(AQuem + " apenas aceitas KeyCode1=1, KeyCode2=0");
 }
 
 void TOvraEscPosEpson::VerificarKeyCodes() {

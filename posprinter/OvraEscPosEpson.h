@@ -2,6 +2,9 @@
 
 #include "OvraPosPrinter.h"
 
+#include <optional>
+#include <string>
+
 // The Epson ESC/POS command set: the reference that the ESC/POS dialects derive from.
 class TOvraEscPosEpson : public TOvraPosPrinterClass {
 public:
@@ -20,4 +23,18 @@ public:
     std::string LerInfo() override;
     // Logos stored in the printer are named by two printable key codes.
     virtual void VerificarKeyCodes();
+
+protected:
+    // The font status once a font tag has acted on it.
+    TOvraPosFonte FonteResultante(TOvraPosTipoFonte TipoFonte, bool Ligar) const;
+    // The ESC ! bits every ESC/POS printer reads alike: condensed, bold, double height, expanded,
+    // underline. A dialect adds the bits of its own.
+    static unsigned char ModoImpressao(TOvraPosFonte AFonte);
+    // GS I 2: the printer-type byte, when the answer is one.
+    std::optional<unsigned char> LerTipoImpressora();
+    // GS I "A", "B", "C" and "D", each up to its NUL, firmware first: a printer that names no
+    // firmware is not asked the rest (false).
+    bool LerNomesFirmwarePrimeiro();
+    // Printers that keep one logo in a fixed place take only the key codes 1 and 0.
+    void ExigirKeyCodesFixos(const std::string& AQuem) const;
 };

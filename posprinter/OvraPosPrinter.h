@@ -236,12 +236,19 @@ protected:
     // or "_", says something. An answer with control bytes in it is garbled and stores nothing.
     void AddInfo(const std::string& AChave, const std::string& AResposta);
     void AddInfo(const std::string& AChave, bool AValor);
+    // A literal is text, not the flag it would otherwise convert to.
+    void AddInfo(const std::string& AChave, const char* AResposta) {
+        AddInfo(AChave, std::string(AResposta));
+    }
+    // The value stored under a key; empty when the printer did not say.
+    std::string ValorInfo(const std::string& AChave) const;
     std::string InfoComoTexto() const;
 
     TOvraPosPrinter* fpPosPrinter;
 };
 
-// The command set chosen by a model; nullptr for ppExterno and for models this build lacks.
+// The command set chosen by a model; nullptr for ppExterno (the application supplies it) and for an
+// ordinal out of range.
 std::unique_ptr<TOvraPosPrinterClass> CriarPosPrinterClass(TOvraPosPrinterModelo AModelo,
                                                            TOvraPosPrinter& AOwner);
 

@@ -1,6 +1,17 @@
 // The command-set base: what every printer family shares, and plain text when nothing overrides it.
 
+#include "OvraEscBematech.h"
+#include "OvraEscCustomPos.h"
+#include "OvraEscDaruma.h"
+#include "OvraEscDatecs.h"
+#include "OvraEscDiebold.h"
+#include "OvraEscElgin.h"
+#include "OvraEscEpsonP2.h"
+#include "OvraEscGPrinter.h"
 #include "OvraEscPosEpson.h"
+#include "OvraEscPosStar.h"
+#include "OvraEscSunmi.h"
+#include "OvraEscZJiang.h"
 #include "OvraPosPrinter.h"
 #include "platform/Text.h"
 
@@ -179,6 +190,14 @@ void TOvraPosPrinterClass::AddInfo(const std::string& AChave, bool AValor) {
     Info.push_back(AChave + "=" + (AValor ? "1" : "0"));
 }
 
+std::string TOvraPosPrinterClass::ValorInfo(const std::string& AChave) const {
+    for (const auto& linha : Info)
+        if (linha.size() > AChave.size() && linha.compare(0, AChave.size(), AChave) == 0 &&
+            linha[AChave.size()] == '=')
+            return linha.substr(AChave.size() + 1);
+    return {};
+}
+
 std::string TOvraPosPrinterClass::InfoComoTexto() const {
     std::string r;
     for (const auto& linha : Info)
@@ -197,7 +216,30 @@ std::unique_ptr<TOvraPosPrinterClass> CriarPosPrinterClass(TOvraPosPrinterModelo
     }
     case ppEscPosEpson:
         return std::make_unique<TOvraEscPosEpson>(AOwner);
-    default:
-        return nullptr;
+    case ppEscBematech:
+        return std::make_unique<TOvraEscBematech>(AOwner);
+    case ppEscDaruma:
+        return std::make_unique<TOvraEscDaruma>(AOwner);
+    case ppEscVox:
+        return std::make_unique<TOvraEscElgin>(AOwner);
+    case ppEscDiebold:
+        return std::make_unique<TOvraEscDiebold>(AOwner);
+    case ppEscEpsonP2:
+        return std::make_unique<TOvraEscEpsonP2>(AOwner);
+    case ppCustomPos:
+        return std::make_unique<TOvraEscCustomPos>(AOwner);
+    case ppEscPosStar:
+        return std::make_unique<TOvraEscPosStar>(AOwner);
+    case ppEscZJiang:
+        return std::make_unique<TOvraEscZJiang>(AOwner);
+    case ppEscGPrinter:
+        return std::make_unique<TOvraEscGPrinter>(AOwner);
+    case ppEscDatecs:
+        return std::make_unique<TOvraEscDatecs>(AOwner);
+    case ppEscSunmi:
+        return std::make_unique<TOvraEscSunmi>(AOwner);
+    case ppExterno:
+        break;
     }
+    return nullptr;
 }

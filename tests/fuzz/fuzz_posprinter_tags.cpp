@@ -1,7 +1,7 @@
 // Any bytes as receipt text, through the whole printing pipeline (code page, line breaks, tags,
-// initialisation) into a port kept in memory, for every code page and both command sets. Nothing
-// may throw or read out of bounds; plain text without accents prints only printable bytes; and a
-// receipt that ends in "</fn>" leaves no attribute on.
+// initialisation) into a port kept in memory, for every code page and every model's command set.
+// Nothing may throw or read out of bounds; plain text without accents prints only printable bytes;
+// and a receipt that ends in "</fn>" leaves no attribute on.
 
 #include "posprinter/OvraPosPrinter.h"
 
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const std::uint8_t modo = dados[0];
     const std::uint8_t largura = dados[1];
     const std::string texto(reinterpret_cast<const char*>(dados + 2), tamanho - 2);
-    const bool epson = modo & 0x01;
+    // Bit 0 and bits 5 to 7 choose the model (0 plain text, 1 Epson, as the first seeds were written).
+    const auto modelo = static_cast<TOvraPosPrinterModelo>((((modo >> 5) << 1) | (modo & 0x01)) % ppExterno);
     const bool ignorar = modo & 0x04;
     const bool traduzir = !(modo & 0x08);
     // Ordinary widths, and widths no paper has: negative, zero and absurdly large.
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
 
     for (int pagina = 0; pagina < kPaginasCodigo; ++pagina) {
         TOvraPosPrinter p;
-        p.SetModelo(epson ? ppEscPosEpson : ppTexto);
+        p.SetModelo(modelo);
         p.SetPorta("NULL");
         std::string saida;
         p.OnEnviarStringDevice = [&](const std::string& s, bool& tratado) {
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         p.SetTraduzirTags(traduzir);
         p.Ativar();
         p.Imprimir(texto + "</fn>", (modo & 0x10) != 0, true, true, 1);
-        if (!epson && pagina == pcNone && traduzir)
+        if (modelo == ppTexto && pagina == pcNone && traduzir)
             Exigir(SoImprimiveis(saida));
         if (traduzir && !ignorar)
             Exigir(p.FonteStatus() == TOvraPosFonte{ftNormal});

@@ -4,10 +4,14 @@
 // and a scripted printer that answers requests on the far end of a real port.
 
 #include "posprinter/OvraPosPrinter.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -90,12 +94,25 @@ struct ImpressoraEmMemoria {
     }
 };
 
+// One answer of a scripted printer: its bytes (empty is silence), sent after a delay when late.
+struct Resposta {
+    std::string bytes;
+    int atrasoMs = 0;
+
+    Resposta(std::string b) : bytes(std::move(b)) {}
+    Resposta(const char* b) : bytes(b) {}
+    Resposta(std::string b, int atraso) : bytes(std::move(b)), atrasoMs(atraso) {}
+};
+inline Resposta Atrasada(int ms, std::string bytes) {
+    return Resposta(std::move(bytes), ms);
+}
+
 // Answers requests as a printer would: each request in the script gets its answers in turn (the
 // last one again when they run out); an empty answer is silence. Runs on its own thread over the
 // far end of a real port.
 class ImpressoraRoteirizada {
 public:
-    using Roteiro = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    using Roteiro = std::vector<std::pair<std::string, std::vector<Resposta>>>;
 
     ImpressoraRoteirizada(std::function<std::string()> lerByte,
                           std::function<void(const std::string&)> escrever, Roteiro roteiro,
@@ -149,8 +166,11 @@ private:
                     std::lock_guard<std::mutex> trava(fTrava);
                     fPedidos.push_back(pedido);
                 }
-                if (!respostas[vez].empty())
-                    fEscrever(respostas[vez]);
+                const Resposta& r = respostas[vez];
+                if (r.atrasoMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(r.atrasoMs));
+                if (!r.bytes.empty())
+                    fEscrever(r.bytes);
                 recebido.clear();
                 break;
             }
@@ -167,6 +187,80 @@ private:
     std::mutex fTrava;
     std::atomic<bool> fParar{false};
     std::thread fThread;
+};
+
+// The printer on the main end of a pseudo-terminal; the component opens the other end as a serial
+// port. Silence costs the time-out.
+struct NoTerminal {
+    testsupport::PseudoTerminal pty;
+    TOvraPosPrinter p;
+    std::unique_ptr<ImpressoraRoteirizada> impressora;
+
+    explicit NoTerminal(ImpressoraRoteirizada::Roteiro roteiro, TOvraPosPrinterModelo modelo = ppEscPosEpson,
+                        int tempoMs = 400) {
+        impressora = std::make_unique<ImpressoraRoteirizada>(
+            [this] { return pty.Ler(1, 20); }, [this](const std::string& s) { pty.Escrever(s); },
+            std::move(roteiro));
+        p.SetModelo(modelo);
+        p.SetPorta(pty.Nome());
+        p.Device().SetTimeOutMilissegundos(tempoMs); // room for a loaded machine
+    }
+    ~NoTerminal() {
+        p.Desativar();
+        impressora->Parar();
+    }
+};
+
+// The printer behind a TCP listener on the loopback; the component connects to it when activated.
+struct NaRede {
+    testsupport::Loopback ouvinte;
+    std::unique_ptr<ImpressoraRoteirizada> impressora;
+    TOvraPosPrinter p;
+
+    explicit NaRede(ImpressoraRoteirizada::Roteiro roteiro, TOvraPosPrinterModelo modelo = ppEscPosEpson) {
+        impressora = std::make_unique<ImpressoraRoteirizada>(
+            [this] { return ouvinte.Ler(1); }, [this](const std::string& s) { ouvinte.Escrever(s); },
+            std::move(roteiro), [this] { ouvinte.Aceitar(); }, true);
+        p.SetModelo(modelo);
+        p.SetPorta("TCP:127.0.0.1:" + ouvinte.PortaTexto());
+    }
+    ~NaRede() {
+        p.Desativar();
+        impressora->Parar();
+    }
+};
+
+// The printer behind the hook port, as a maker's library hands it over: an answer may stop short,
+// and a read takes what there is. Answers in the calling thread; use with a test clock, or every
+// silence sleeps through the time-out.
+struct NoGancho {
+    TOvraPosPrinter p;
+    ImpressoraRoteirizada::Roteiro roteiro;
+    std::vector<std::size_t> vezes;
+    std::string pendente;
+    std::vector<std::string> pedidos;
+
+    explicit NoGancho(ImpressoraRoteirizada::Roteiro r, TOvraPosPrinterModelo modelo = ppEscPosEpson)
+        : roteiro(std::move(r)), vezes(roteiro.size(), 0) {
+        p.SetModelo(modelo);
+        p.SetPorta("DLL");
+        p.Device().SetHookEnviaString([this](const std::string& enviado) {
+            for (std::size_t i = 0; i < roteiro.size(); ++i) {
+                const std::string& pedido = roteiro[i].first;
+                if (enviado.size() < pedido.size() ||
+                    enviado.compare(enviado.size() - pedido.size(), pedido.size(), pedido) != 0)
+                    continue;
+                const auto& respostas = roteiro[i].second;
+                pedidos.push_back(pedido);
+                pendente = respostas[std::min(vezes[i]++, respostas.size() - 1)].bytes;
+                return;
+            }
+        });
+        p.Device().SetHookLeString([this](int n, int, std::string& lido) {
+            lido = pendente.substr(0, static_cast<std::size_t>(n));
+            pendente.erase(0, lido.size());
+        });
+    }
 };
 
 } // namespace testeimpressora

@@ -1,6 +1,7 @@
 // First, alone: the header must compile by itself.
 #include "posprinter/OvraEscPosEpson.h"
 
+#include "DialetoDeTeste.h"
 #include "ImpressoraDeTeste.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/PseudoTerminal.h"
@@ -16,6 +17,8 @@ using testeimpressora::H;
 using testeimpressora::Hex;
 using testeimpressora::ImpressoraEmMemoria;
 using testeimpressora::ImpressoraRoteirizada;
+using testeimpressora::NoTerminal;
+using testeimpressora::Resposta;
 using testsupport::MensagemDoErro;
 
 TEST(OvraEscPosEpsonTest, CommandTableIsEpsons) {
@@ -102,6 +105,11 @@ TEST(OvraEscPosEpsonTest, TagsBecomeEpsonBytes) {
         ImpressoraEmMemoria imp;
         EXPECT_EQ(Hex(imp.Imprimir(c.texto)), Hex(c.bytes)) << c.texto;
     }
+}
+
+// The tag text every model prints; the dialects state where they differ from these rows.
+TEST(OvraEscPosEpsonTest, TheTagTextEveryModelPrints) {
+    testeimpressora::ConferirSondas(ppEscPosEpson, testeimpressora::SondasEpson());
 }
 
 TEST(OvraEscPosEpsonTest, FeedsAndCutsFollowTheSettings) {
@@ -221,34 +229,13 @@ ImpressoraRoteirizada::Roteiro Identificacao(const std::string& tipo = H("02")) 
             {H("1D 49 32"), {tipo}}};
 }
 
-ImpressoraRoteirizada::Roteiro ComStatus(ImpressoraRoteirizada::Roteiro r, std::vector<std::string> eot1,
-                                         std::vector<std::string> eot2, std::vector<std::string> eot4) {
+ImpressoraRoteirizada::Roteiro ComStatus(ImpressoraRoteirizada::Roteiro r, std::vector<Resposta> eot1,
+                                         std::vector<Resposta> eot2, std::vector<Resposta> eot4) {
     r.push_back({H("10 04 01"), std::move(eot1)});
     r.push_back({H("10 04 02"), std::move(eot2)});
     r.push_back({H("10 04 04"), std::move(eot4)});
     return r;
 }
-
-// The printer on the main end of a pseudo-terminal; the component opens the other end as a serial
-// port.
-struct NoTerminal {
-    testsupport::PseudoTerminal pty;
-    TOvraPosPrinter p;
-    std::unique_ptr<ImpressoraRoteirizada> impressora;
-
-    explicit NoTerminal(ImpressoraRoteirizada::Roteiro roteiro) {
-        impressora = std::make_unique<ImpressoraRoteirizada>(
-            [this] { return pty.Ler(1, 20); }, [this](const std::string& s) { pty.Escrever(s); },
-            std::move(roteiro));
-        p.SetModelo(ppEscPosEpson);
-        p.SetPorta(pty.Nome());
-        p.Device().SetTimeOutMilissegundos(400); // room for a loaded machine; silence costs this much
-    }
-    ~NoTerminal() {
-        p.Desativar();
-        impressora->Parar();
-    }
-};
 
 TEST(OvraEscPosEpsonTest, StatusReadOverASerialLine) {
     testsupport::FixedClock relogio(platform::TDateTime(45000.5));
@@ -282,6 +269,19 @@ TEST(OvraEscPosEpsonTest, StatusReadOverASerialLine) {
         NoTerminal t(c.roteiro);
         EXPECT_EQ(t.p.LerStatusImpressora(c.tentativas), c.status) << c.nome;
         EXPECT_FALSE(t.p.Ativo()) << c.nome; // back as it was
+    }
+}
+
+// The ESC/POS dialects keep Epson's real-time status requests, whatever they ask about themselves
+// (the capabilities the cheque check needs: a dialect that is not answered has no cheque station).
+TEST(OvraEscPosEpsonTest, TheDialectsReadEpsonsStatus) {
+    for (TOvraPosPrinterModelo modelo :
+         {ppEscDiebold, ppCustomPos, ppEscZJiang, ppEscGPrinter, ppEscDatecs, ppEscSunmi, ppEscPosStar}) {
+        NoTerminal t(ComStatus(Identificacao(), {H("12")}, {H("16")}, {H("1E")}), modelo);
+        TOvraPosPrinterStatus esperado{stGavetaAberta, stTampaAberta, stPoucoPapel};
+        if (modelo == ppEscPosStar)
+            esperado = {stErroLeitura}; // Star asks GS r instead, and this printer does not answer it
+        EXPECT_EQ(t.p.LerStatusImpressora(), esperado) << ModeloPosPrinterNome(modelo);
     }
 }
 

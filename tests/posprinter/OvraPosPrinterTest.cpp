@@ -2,6 +2,7 @@
 #include "posprinter/OvraPosPrinter.h"
 
 #include "ImpressoraDeTeste.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/PrivateCups.h"
@@ -366,8 +367,9 @@ TEST(OvraPosPrinterTest, FailuresAreNamedAndLoseNothing) {
 
     EXPECT_EQ(MensagemDoErro([&] { p.SetModelo(ppExterno); }), "Nenhum Modelo Externo atribuído");
     EXPECT_EQ(p.Modelo(), ppTexto);
-    EXPECT_EQ(MensagemDoErro([&] { p.SetModelo(ppEscBematech); }),
-              "Modelo de impressora não disponível nesta versão: ppEscBematech");
+    // An ordinal out of range, as a configuration written by a later version may hold.
+    EXPECT_EQ(MensagemDoErro([&] { p.SetModelo(static_cast<TOvraPosPrinterModelo>(kModelosPosPrinter)); }),
+              "Modelo de impressora não disponível nesta versão: ");
     EXPECT_EQ(p.Modelo(), ppTexto);
     EXPECT_EQ(p.PosPrinter().ModeloStr, "Texto");
 
@@ -521,6 +523,127 @@ TEST(OvraPosPrinterTest, AReceiptReachesAFileByteForByte) {
     p.Imprimir(kRecibo);
     p.Desativar();
     EXPECT_EQ(Hex(platform::ReadFile(dir.file("recibo.prn"))), Hex(ReciboEsperado()));
+}
+
+// A realistic receipt on every model, to a file: its bytes are the model's table entries around
+// the text, as the Part's tables give them. What each model sends for the receipt's tags:
+struct ReciboDoModelo {
+    TOvraPosPrinterModelo modelo;
+    std::string zera, expandido, negritoExpandido, fimNegritoExpandido, fimExpandido, negrito, fimNegrito,
+        sublinhado, fimSublinhado, invertido, fimInvertido, gavetaECorte;
+    int colunasExpandidas = 24;
+    bool alinhaBlocos = true;
+};
+
+std::vector<ReciboDoModelo> RecibosDosModelos() {
+    const std::string configuracaoDaruma = H("1B C6") + std::string(30, 'X') + "1" + std::string(9, 'X');
+    ReciboDoModelo epson{ppEscPosEpson,
+                         H("1B 40 1B 32 1B 74 02"),
+                         H("1B 21 20"),
+                         H("1B 21 28"),
+                         H("1B 21 20"),
+                         H("1B 21 00"),
+                         H("1B 21 08"),
+                         H("1B 21 00"),
+                         H("1B 21 80"),
+                         H("1B 21 00"),
+                         H("1D 42 01"),
+                         H("1D 42 00"),
+                         H("1B 70 00 32 C8 1D 56 00")};
+    ReciboDoModelo bematech{ppEscBematech,
+                            H("1B 40 1D F9 20 00 1B 32 1B 74 02"),
+                            H("1B 57 01"),
+                            H("1B 45"),
+                            H("1B 46"),
+                            H("1B 57 00"),
+                            H("1B 45"),
+                            H("1B 46"),
+                            H("1B 2D 01"),
+                            H("1B 2D 00"),
+                            "",
+                            "",
+                            H("1B 76 C8 1B 77")};
+    auto como = [](ReciboDoModelo r, TOvraPosPrinterModelo modelo) {
+        r.modelo = modelo;
+        return r;
+    };
+    std::vector<ReciboDoModelo> r = {epson, como(epson, ppEscDiebold), como(epson, ppEscGPrinter),
+                                     como(epson, ppEscDatecs), bematech};
+    r.push_back(como(epson, ppCustomPos));
+    r.back().gavetaECorte = H("1B 70 00 32 C8 1B 69");
+    r.push_back(como(epson, ppEscZJiang));
+    r.back().gavetaECorte = H("1B 70 00 32 C8 1D 56 01");
+    r.push_back(como(epson, ppEscPosStar));
+    r.back().zera = H("1B 40 1B 32 1C 2E 1B 74 02");
+    r.back().gavetaECorte = H("10 14 01 00 06 1D 56 00");
+    r.push_back(como(epson, ppEscSunmi));
+    r.back().zera = H("1B 40 1B 4D 00 1B 32 1C 2E 1B 74 02");
+    r.push_back(como(bematech, ppEscVox));
+    r.back().gavetaECorte = H("1B 76 6E C8 1B 77");
+    r.push_back({ppEscDaruma, H("1B 40") + configuracaoDaruma + H("1B 32"), H("1B 57 01"), H("1B 45"),
+                 H("1B 46"), H("1B 57 00"), H("1B 45"), H("1B 46"), H("1B 2D 01"), H("1B 2D 00"), "", "",
+                 H("1B 70 1B 6D")});
+    r.push_back({ppEscEpsonP2, H("1B 40 0F 1B 32"), H("1B 57 31"), H("1B 47"), H("1B 48"), H("1B 57 30"),
+                 H("1B 47"), H("1B 48"), H("1B 2D 01"), H("1B 2D 00"), "", "", "", 24, false});
+    r.push_back({ppTexto, "", "", "", "", "", "", "", "", "", "", "", "", 48});
+    return r;
+}
+
+std::string LinhaDeItem(const std::string& esquerda, const std::string& direita) {
+    auto caracteres = [](const std::string& s) {
+        std::size_t n = 0;
+        for (char c : s)
+            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return n;
+    };
+    return esquerda + std::string(48 - caracteres(esquerda) - caracteres(direita), ' ') + direita;
+}
+
+TEST(OvraPosPrinterTest, EveryModelPrintsARealisticReceiptToAFile) {
+    const std::vector<std::pair<std::string, std::string>> itens = {{"Pão francês 10 x 0,80", "R$ 8,00"},
+                                                                    {"Café torrado 500 g", "R$ 15,90"},
+                                                                    {"Açúcar cristal 1 kg", "R$ 3,50"}};
+    std::string recibo = "</zera><e><ce><n>PADARIA SÃO JOÃO</n></ce></e>\n<ce>CNPJ 12.345.678/0001-90</ce>\n"
+                         "</linha_dupla>\n";
+    std::string corpo; // the part of the receipt that is text alone
+    for (const auto& [descricao, preco] : itens)
+        corpo += LinhaDeItem(descricao, preco) + "\n";
+    recibo += corpo + "</linha_simples>\n<n>" + LinhaDeItem("TOTAL", "R$ 27,40") +
+              "</n>\n<s>Cartão de crédito</s>\n<in> APROVADO </in>\n<ad><n>Volte sempre</n></ad>\n"
+              "</abre_gaveta></corte>";
+    auto cp850 = [](const std::string& s) { return platform::FromUtf8(s, platform::CodePage::cp850); };
+
+    std::vector<ReciboDoModelo> modelos = RecibosDosModelos();
+    ASSERT_EQ(modelos.size(), static_cast<std::size_t>(ppExterno)); // every model but the external one
+    for (const ReciboDoModelo& m : modelos) {
+        auto centro = [&](const std::string& antes, const std::string& texto, const std::string& depois,
+                          int colunas) {
+            std::string t = cp850(texto);
+            if (!m.alinhaBlocos)
+                return antes + t + depois;
+            std::size_t falta = static_cast<std::size_t>(colunas) - t.size();
+            return std::string(falta / 2, ' ') + antes + t + depois + std::string(falta - falta / 2, ' ');
+        };
+        std::string esperado =
+            m.zera + m.expandido +
+            centro(m.negritoExpandido, "PADARIA SÃO JOÃO", m.fimNegritoExpandido, m.colunasExpandidas) +
+            m.fimExpandido + "\n" + centro("", "CNPJ 12.345.678/0001-90", "", 48) + "\n" +
+            std::string(48, '=') + "\n" + cp850(corpo) + std::string(48, '-') + "\n" + m.negrito +
+            LinhaDeItem("TOTAL", "R$ 27,40") + m.fimNegrito + "\n" + m.sublinhado +
+            cp850("Cartão de crédito") + m.fimSublinhado + "\n" + m.invertido + " APROVADO " +
+            m.fimInvertido + "\n" + (m.alinhaBlocos ? std::string(36, ' ') : "") + m.negrito +
+            "Volte sempre" + m.fimNegrito + "\n" + m.gavetaECorte;
+
+        TempDir dir;
+        TOvraPosPrinter p;
+        p.SetModelo(m.modelo);
+        p.SetPorta("FILE:" + dir.file("recibo.prn"));
+        p.Ativar();
+        p.Imprimir(recibo);
+        p.Desativar();
+        EXPECT_EQ(Hex(platform::ReadFile(dir.file("recibo.prn"))), Hex(esperado))
+            << ModeloPosPrinterNome(m.modelo);
+    }
 }
 
 TEST(OvraPosPrinterTest, AReceiptReachesATcpPrinterByteForByte) {

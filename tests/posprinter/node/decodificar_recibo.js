@@ -1,7 +1,8 @@
 'use strict';
-// Frames the Epson bytes of a realistic receipt with an ESC/POS tokenizer this project did not
-// write (npos): every byte must be a known command or text, and the commands and the text must be
-// what the receipt's tags ask for. Usage: node decodificar_recibo.js <imprimir_epson program>.
+// Frames the bytes of a realistic receipt, as a model of the ESC/POS family prints it, with an
+// ESC/POS tokenizer this project did not write (npos): every byte must be a known command or text,
+// and the commands and the text must be what the receipt's tags ask for on that model.
+// Usage: node decodificar_recibo.js <imprimir_recibo program> [model, ppEscPosEpson by default].
 // Exit 77 (skipped) when the tokenizer is not installed.
 
 const { execFileSync } = require('child_process');
@@ -38,11 +39,37 @@ const recibo = [
 ].join('\n');
 
 // What the tags ask for, written from the tags' meaning: commands by name with their parameters,
-// text as the customer reads it.
+// text as the customer reads it. The models differ in how they reset, open the drawer and cut.
 const C = (nome, ...p) => ({ cmd: nome, p });
 const T = (texto) => ({ texto });
+const EPSON = {
+  zera: [C('ESC @'), C('ESC 2'), C('ESC t', 2)],         // reset, default spacing, page 850
+  gaveta: [C('ESC p', 0, 50, 200)],                      // drawer 1, 50 and 200 (x 2 ms)
+  corte: [C('GS V', 0)],
+};
+const MODELOS = {
+  ppEscPosEpson: EPSON,
+  ppEscDiebold: EPSON,
+  ppEscGPrinter: EPSON,
+  ppEscDatecs: EPSON,
+  ppCustomPos: { ...EPSON, corte: [C('ESC i')] },
+  ppEscZJiang: { ...EPSON, corte: [C('GS V', 1)] },
+  // FS . leaves the double-byte mode before the code page; the drawer pulse is in 31 ms units.
+  ppEscPosStar: {
+    ...EPSON,
+    zera: [C('ESC @'), C('ESC 2'), C('FS .'), C('ESC t', 2)],
+    gaveta: [C('DLE <14><01>', 0, 6)],
+  },
+  ppEscSunmi: { ...EPSON, zera: [C('ESC @'), C('ESC M', 0), C('ESC 2'), C('FS .'), C('ESC t', 2)] },
+};
+const nomeModelo = process.argv[3] || 'ppEscPosEpson';
+const modelo = MODELOS[nomeModelo];
+if (!modelo) {
+  console.error('FAIL: no expectation for the model ' + nomeModelo);
+  process.exit(1);
+}
 const esperado = [
-  C('ESC @'), C('ESC 2'), C('ESC t', 2),                   // </zera>: reset, default spacing, page 850
+  ...modelo.zera,                                         // </zera>
   C('ESC !', 0x20), T('    '),                              // <e>; centred in 24 expanded columns
   C('ESC !', 0x28), T('PADARIA SÃO JOÃO'), C('ESC !', 0x20), // bold on and off, expanded kept
   T('    '), C('ESC !', 0x00),                              // </e>
@@ -52,22 +79,33 @@ const esperado = [
   C('ESC !', 0x80), T('Cartão de crédito'), C('ESC !', 0x00), T('\n'),
   C('GS B', 1), T(' APROVADO '), C('GS B', 0), T('\n'),
   T(' '.repeat(COLUNAS - 'Volte sempre'.length)), C('ESC !', 0x08), T('Volte sempre'), C('ESC !', 0x00),
-  T('\n'), C('ESC p', 0, 50, 200), C('GS V', 0),
+  T('\n'), ...modelo.gaveta, ...modelo.corte,
 ];
 
 // Parameter bytes of the commands this receipt may hold; anything else is a failure.
 const PARAMETROS = {
   'ESC @': 0, 'ESC 2': 0, 'ESC 3': 1, 'ESC t': 1, 'ESC !': 1, 'ESC E': 1, 'ESC -': 1, 'ESC a': 1,
-  'ESC M': 1, 'ESC p': 3, 'GS !': 1, 'GS B': 1, 'GS V': 1,
+  'ESC M': 1, 'ESC p': 3, 'GS !': 1, 'GS B': 1, 'GS V': 1, 'FS .': 0, 'ESC i': 0, 'ESC m': 0,
+  'DLE <14><01>': 2,
 };
+
+// The tokenizer's own table lacks three rows of the ESC/POS reference, added here with their sizes:
+// ESC i and ESC m (the cuts of the older command set, no parameter) and DLE DC4 1 (the real-time
+// drawer pulse, two parameters; npos only knows DLE DC4 followed by an ASCII digit).
+const regras = JSON.parse(JSON.stringify(npos.rules));
+regras[0x1B]['i'] = 0;
+regras[0x1B]['m'] = 0;
+regras[0x10]['\x14\x01'] = 2;
+// A function name as printed: control bytes in angle brackets.
+const nomeFuncao = (fn) => fn.replace(/[\x00-\x1f]/g, (c) => '<' + c.charCodeAt(0).toString(16).padStart(2, '0') + '>');
 
 function falhar(msg) {
   console.error('FAIL: ' + msg);
   process.exit(1);
 }
 
-const bytes = execFileSync(process.argv[2], { input: Buffer.from(recibo, 'utf8') });
-const ast = npos.parser().analyze(bytes);
+const bytes = execFileSync(process.argv[2], [nomeModelo], { input: Buffer.from(recibo, 'utf8') });
+const ast = npos.parser(regras).analyze(bytes);
 if (ast.error)
   falhar('the tokenizer could not frame the output: ' + ast.error.message);
 
@@ -85,7 +123,7 @@ for (const no of ast.tree) {
     coberto = no.offset + no.length;
     continue;
   }
-  const nome = no.ascii + ' ' + no.fn;
+  const nome = no.ascii + ' ' + nomeFuncao(no.fn);
   if (!(nome in PARAMETROS))
     falhar('unexpected command ' + nome + ' at byte ' + no.offset);
   const inicio = no.offset + 1 + no.fn.length;
@@ -115,4 +153,4 @@ if (a !== b) {
   console.error('decoded:\n' + a + '\nexpected:\n' + b);
   falhar('the decoded receipt is not what the tags ask for');
 }
-console.log('ok: ' + bytes.length + ' bytes, ' + obtido.filter((x) => x.cmd).length + ' commands, all framed');
+console.log('ok, ' + nomeModelo + ': ' + bytes.length + ' bytes, ' + obtido.filter((x) => x.cmd).length + ' commands, all framed');

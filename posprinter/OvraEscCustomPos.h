@@ -1,0 +1,14 @@
+#pragma once
+
+#include "OvraEscPosEpson.h"
+
+// Custom: Epson's set with ESC i / ESC m cuts, italics in ESC !, no page mode and no beep.
+class TOvraEscCustomPos : public TOvraEscPosEpson {
+public:
+    explicit TOvraEscCustomPos(TOvraPosPrinter& AOwner);
+
+    std::string ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Ligar) override;
+    std::string ComandoConfiguraModoPagina() override;
+    std::string LerInfo() override;
+    void VerificarKeyCodes() override;
+};

@@ -1,0 +1,35 @@
+#include "OvraEscDatecs.h"
+
+#include "OvraPosRespostas.h"
+
+TOvraEscDatecs::TOvraEscDatecs(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
+    ModeloStr = "EscDatecs";
+    Cmd.Beep = Bytes({0x07});
+}
+
+std::string TOvraEscDatecs::LerInfo() {
+    Info.clear();
+    TOvraPosPrinter& p = PosPrinter();
+    AddInfo("Fabricante", "Datecs");
+    // ESC Z answers a fixed-width record: the model in bytes 1 to 22, the firmware in 23 to 25. A
+    // record cut short leaves out the fields it does not reach.
+    std::string r = p.TxRx(Bytes({0x1B, 0x5A}), 0, 0, false);
+    if (auto modelo = TrechoDaResposta(r, 1, 22))
+        AddInfo("Modelo", *modelo);
+    if (auto firmware = TrechoDaResposta(r, 23, 25))
+        AddInfo("Firmware", *firmware);
+    std::string serial;
+    try {
+        serial = p.TxRx(Bytes({0x1B, 0x4E}), 0, 0, false);
+    } catch (const std::exception&) {
+        // Older firmware does not know ESC N: the printer is still identified without it.
+        serial.clear();
+    }
+    AddInfo("Serial", serial);
+    AddInfo("Guilhotina", false);
+    return InfoComoTexto();
+}
+
+void TOvraEscDatecs::VerificarKeyCodes() {
+    ExigirKeyCodesFixos(ModeloStr);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "OvraEscPosEpson.h"
+
+// Datecs: Epson's set with a bell for a beep and its own identification.
+class TOvraEscDatecs : public TOvraEscPosEpson {
+public:
+    explicit TOvraEscDatecs(TOvraPosPrinter& AOwner);
+
+    std::string LerInfo() override;
+    void VerificarKeyCodes() override;
+};

@@ -1,0 +1,55 @@
+#include "OvraEscPosStar.h"
+
+#include "OvraPosRespostas.h"
+
+namespace {
+constexpr unsigned char GS = 0x1D, DLE = 0x10, DC4 = 0x14;
+
+// GS r 1: the paper sensors.
+constexpr TOvraBitStatus kSensoresPapel[] = {
+    {0, true, stPoucoPapel}, {1, true, stPoucoPapel}, {2, true, stSemPapel}, {3, true, stSemPapel}};
+// GS r 2: the drawer.
+constexpr TOvraBitStatus kGaveta[] = {{0, true, stGavetaAberta}};
+} // namespace
+
+TOvraEscPosStar::TOvraEscPosStar(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
+    ModeloStr = "EscPosStar";
+    Cmd.Beep = Bytes({0x1B, 0x1D, 0x07, 0x01, 0x02, 0x05});
+}
+
+std::string TOvraEscPosStar::ComandoPaginaCodigo(TOvraPosPaginaCodigo APagCodigo) {
+    // FS . leaves the double-byte character mode first, or the page is not used.
+    return Bytes({0x1C, 0x2E}) + TOvraEscPosEpson::ComandoPaginaCodigo(APagCodigo);
+}
+
+std::string TOvraEscPosStar::ComandoGaveta(int) {
+    // One drawer output; the pulse is given in units of 31 ms.
+    const TOvraConfigGaveta& g = PosPrinter().ConfigGaveta;
+    return Bytes({DLE, DC4, 0x01, static_cast<unsigned char>(g.SinalInvertido ? 1 : 0),
+                  static_cast<unsigned char>(g.TempoOFF / 31)});
+}
+
+void TOvraEscPosStar::LerStatus(TOvraPosPrinterStatus& AStatus) {
+    try {
+        TOvraPosPrinter& p = PosPrinter();
+        p.SetAtivo(true);
+        if (auto b = PedirByte(p, Bytes({GS, 0x72, 0x01})))
+            AplicarBitsStatus(*b, kSensoresPapel, AStatus);
+        if (auto b = PedirByte(p, Bytes({GS, 0x72, 0x02})))
+            AplicarBitsStatus(*b, kGaveta, AStatus);
+    } catch (const std::exception&) {
+        AStatus.Incluir(stErroLeitura);
+    }
+}
+
+std::string TOvraEscPosStar::LerInfo() {
+    Info.clear();
+    if (!LerNomesFirmwarePrimeiro())
+        return {};
+    if (auto b = LerTipoImpressora()) {
+        AddInfo("Guilhotina", BitLigado(*b, 1));
+        AddInfo("Cheque", BitLigado(*b, 3));
+        AddInfo(" MICR", BitLigado(*b, 3));
+    }
+    return InfoComoTexto();
+}

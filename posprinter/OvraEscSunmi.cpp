@@ -1,0 +1,47 @@
+#include "OvraEscSunmi.h"
+
+#include "platform/Text.h"
+
+TOvraEscSunmi::TOvraEscSunmi(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
+    ModeloStr = "EscSunmi";
+    Cmd.FonteA = Bytes({0x1B, 0x4D, 0x00});
+    // A reset leaves font B on: the reset must select font A itself.
+    Cmd.Zera = Bytes({0x1B, 0x40, 0x1B, 0x4D, 0x00});
+    Cmd.Beep = Bytes({0x1B, 0x1D, 0x07, 0x31, 0x02, 0x05});
+    Cmd.LigaCondensado.clear();
+    Cmd.DesligaCondensado.clear();
+    TagsNaoSuportadas.insert(TagsNaoSuportadas.end(),
+                             {"</logo>", "<logo_kc1>", "<logo_kc2>", "<logo_fatorx>", "<logo_fatory>"});
+}
+
+std::string TOvraEscSunmi::ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Ligar) {
+    if (TipoFonte == ftNormal || TipoFonte == ftInvertido)
+        return TOvraEscPosEpson::ComandoFonte(TipoFonte, Ligar);
+    // Condensed print is font B here, and italics ride in the same byte.
+    TOvraPosFonte estado = FonteResultante(TipoFonte, Ligar);
+    auto n = ModoImpressao(estado);
+    if (estado.Contem(ftFonteB))
+        n |= 0x01;
+    if (estado.Contem(ftItalico))
+        n |= 0x40;
+    std::string r = Bytes({0x1B, 0x21, n});
+    if (estado.Contem(ftInvertido))
+        r += Cmd.LigaInvertido;
+    return r;
+}
+
+std::string TOvraEscSunmi::ComandoPaginaCodigo(TOvraPosPaginaCodigo APagCodigo) {
+    return Bytes({0x1C, 0x2E}) + TOvraEscPosEpson::ComandoPaginaCodigo(APagCodigo);
+}
+
+std::string TOvraEscSunmi::LerInfo() {
+    Info.clear();
+    if (!LerNomesFirmwarePrimeiro())
+        return {};
+    // The type request is not answered; the models with a cutter are known by name.
+    std::string fabricante = platform::UpperAscii(ValorInfo("Fabricante"));
+    std::string modelo = platform::UpperAscii(ValorInfo("Modelo"));
+    AddInfo("Guilhotina",
+            fabricante.find("SUNMI") != std::string::npos && modelo.find("NT") != std::string::npos);
+    return InfoComoTexto();
+}

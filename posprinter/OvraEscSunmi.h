@@ -1,0 +1,13 @@
+#pragma once
+
+#include "OvraEscPosEpson.h"
+
+// Sunmi: Epson's set where every font attribute, font B included, goes in one ESC !.
+class TOvraEscSunmi : public TOvraEscPosEpson {
+public:
+    explicit TOvraEscSunmi(TOvraPosPrinter& AOwner);
+
+    std::string ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Ligar) override;
+    std::string ComandoPaginaCodigo(TOvraPosPaginaCodigo APagCodigo) override;
+    std::string LerInfo() override;
+};
