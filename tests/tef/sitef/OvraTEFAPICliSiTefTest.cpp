@@ -17,6 +17,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 std::string Nome(TOvraTEFAPITela tela) {
@@ -479,6 +480,104 @@ TEST_F(DriverCliSiTef, ALibraryLackingAnEntryPointFailsTheStart) {
                      std::string("Erro ao carregar a função:ValidaCampoCodigoEmBarras de: ") +
                          COvraCliSiTefLibNome);
     EXPECT_FALSE(api->Inicializado());
+}
+
+// -- the configuration and the operations' checks
+
+struct ParametrosConfiguracao {
+    const char* nome;
+    const char* porta;
+    bool comCNPJ;
+    const char* esperado;
+};
+class ConfiguracaoAceita : public DriverCliSiTef,
+                           public ::testing::WithParamInterface<ParametrosConfiguracao> {};
+
+TEST_P(ConfiguracaoAceita, SendsTheParametersTheSettingsGive) {
+    Cenario(std::string("configexpect.params = ") + GetParam().esperado + "\n");
+    auto api = Criar();
+    api->DadosTerminal().PortaPinPad = GetParam().porta;
+    if (GetParam().comCNPJ) {
+        api->DadosEstabelecimento().CNPJ = "11222333000181";
+        api->DadosAutomacao().CNPJSoftwareHouse = "44555666000100";
+    }
+    EXPECT_NO_THROW(api->Inicializar());
+    EXPECT_TRUE(api->Inicializado());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ConfiguracaoAceita,
+    ::testing::Values(ParametrosConfiguracao{"Porta3", "COM3", false, "[PortaPinPad=3;MultiplosCupons=1]"},
+                      ParametrosConfiguracao{"Porta0", "COM0", false, "[MultiplosCupons=1]"},
+                      ParametrosConfiguracao{
+                          "CNPJs", "", true,
+                          "[MultiplosCupons=1];[ParmsClient=1=11222333000181;2=44555666000100]"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(DriverCliSiTef, OperationChecksFailBeforeTheLibraryIsCalled) {
+    Cenario("");
+    auto api = Criar();
+    api->Inicializar();
+    EXPECT_THROW_MSG(api->EfetuarPagamento("VENDA1", platform::Currency::FromDouble(0)), EOvraTEFAPIErro,
+                     "Valor do Pagamento inválido");
+    EXPECT_THROW_MSG(api->EfetuarAdministrativa(tefopRelatResumido, "VENDA1"), EOvraTEFAPIErro,
+                     "Função Administrativa: tefopRelatResumido não suportada por: TOvraTEFAPIClassCliSiTef");
+    EXPECT_THROW_MSG(api->ObterDadoPinPad(dpRG), EOvraTEFAPIErro,
+                     "Captura Tipo: dpRG não suportada por: TOvraTEFAPIClassCliSiTef");
+    EXPECT_TRUE(Transcricao("IniciaFuncao").empty());
+}
+
+TEST_F(DriverCliSiTef, ParametersWithTheirOwnRestrictionsAreSentAsTheyAre) {
+    Cenario("[function]\nexpect.function = 3\nexpect.params = [27;28]\n[function]\nexpect.function = 112\n"
+            "expect.amount = 0,00\n");
+    auto api = Criar();
+    api->Inicializar();
+    Driver(*api).ParamAdicFuncao.Add("[27;28]");
+    EXPECT_TRUE(
+        api->EfetuarPagamento("VENDA1", platform::Currency::FromDouble(1), tefmpCartao, {teftcCredito}));
+    EXPECT_TRUE(api->EfetuarAdministrativa(tefopReimpressao, "VENDA1"));
+    EXPECT_EQ(Transcricao("IniciaFuncao").size(), 2u);
+    EXPECT_THAT(Transcricao("IniciaFuncao"), ::testing::Each(EndsWith("= 10000")));
+}
+
+TEST_F(DriverCliSiTef, UndoingACancellationStillConfirmsItAndAsksForTheReceipt) {
+    Cenario("[function]\ncmd = 0|110|0|0|\ncmd = 0|133|0|0|77\ncmd = 0|134|0|0|555\ncmd = 0|156|0|0|REDE\n"
+            "cmd = 0|121|0|0|CANCELADA\n");
+    auto api = Criar(false);
+    api->Inicializar();
+    api->RespostasTEF().SetIdentificadorTransacao("VENDA1");
+    ASSERT_TRUE(api->CancelarTransacao("999888", "", relogio.Agora(), 12.34));
+    api->FinalizarTransacao("REDE", "555", "", tefstsErroDiverso);
+    // The same document a second time within the run: the library is not asked again.
+    api->FinalizarTransacao("REDE", "555", "", tefstsErroDiverso);
+    EXPECT_THAT(Transcricao("FinalizaFuncao"),
+                ElementsAre("FinalizaFuncaoSiTefInterativo(1, VENDA1, 20250601, 120000, ) = 0 confirmed"));
+    EXPECT_THAT(eventos,
+                ::testing::Contains("mensagem telaOperador Transação TEF efetuada.\r\nFavor reimprimir "
+                                    "último Cupom.\r\n555\r\n(Para Cielo utilizar os 6 últimos dígitos.)"));
+}
+
+TEST_F(DriverCliSiTef, PinPadOperations) {
+    Cenario("pinpaddata = 0|  0011123.456.789-01\npinpadmessage = -43\n");
+    auto api = Criar();
+    api->Inicializar();
+    EXPECT_EQ(api->ObterDadoPinPad(dpCPF), "123.456.789-01");
+    EXPECT_THAT(Transcricao("ObtemDado"), ElementsAre(HasSubstr("011111DIGITE O CPF")));
+    EXPECT_THROW_MSG(api->ExibirMensagemPinPad("OLA"), EOvraTEFAPIErro,
+                     "Problema na execução de alguma das rotinas no pinpad");
+}
+
+TEST_F(DriverCliSiTef, AStoredFieldThatDoesNotParseDoesNotStopTheStart) {
+    platform::CreateDirectories(pasta.file("tef"));
+    std::ofstream(pasta.file("tef/Ovra_000.tef"), std::ios::binary)
+        << "121-000 = VIA\r\n133-000 = 1\r\n134-000 = 9\r\n156-000 = REDE\r\n161-000 = 1x\r\n"
+           "899-100 = CRT\r\n899-102 = VENDA1\r\n";
+    Cenario("");
+    auto api = Criar();
+    ASSERT_NO_THROW(api->Inicializar());
+    ASSERT_EQ(api->RespostasTEF().Count(), 1);
+    EXPECT_EQ(api->RespostasTEF().Items(0).IdPagamento, 0);
+    EXPECT_EQ(Transcricao("FinalizaFuncao").size(), 1u);
 }
 
 } // namespace
