@@ -239,8 +239,8 @@ std::int32_t Encerrar(const std::string& chamada, std::int32_t codigo, const std
 } // namespace
 
 // Extra export for the tests: reads a scenario and starts everything afresh except the
-// configuration. 0 when the file was read.
-SITEF_EXPORT std::int32_t SITEF_CALL SiTefSim_Cenario(const char* arquivo) {
+// configuration. 0 when the file was read; 16 bits, as every stand-in's scenario export answers.
+SITEF_EXPORT std::int16_t SITEF_CALL SiTefSim_Cenario(const char* arquivo) {
     return arquivo != nullptr && LerCenario(arquivo) ? 0 : -1;
 }
 

@@ -295,14 +295,16 @@ void TOvraTEFAPIClassCliSiTef::ContinuarFuncaoSiTef() {
                         // response, so never in a TEF file.
                         if (definicao.OcultarDadosDigitados)
                             respostaOculta = true;
-                        else
+                        else if (tipoCampo > 0)
                             resp.GravaInformacao(tipoCampo, resposta);
                     }
                 };
 
                 switch (comando) {
                 case 0:
-                    resp.GravaInformacao(tipoCampo, texto);
+                    // Field codes are positive: anything else is no field to keep.
+                    if (tipoCampo > 0)
+                        resp.GravaInformacao(tipoCampo, texto);
                     if (tipoCampo == 15 || tipoCampo == 25 || tipoCampo == 29)
                         resp.GravaInformacao(tipoCampo, "True");
                     if (tipoCampo >= 56 && tipoCampo <= 58)
