@@ -590,16 +590,11 @@ bool TOvraTEFAPIClassCliSiTef::EfetuarAdministrativa(const std::string& CodOpera
 bool TOvraTEFAPIClassCliSiTef::CancelarTransacao(const std::string& NSU, const std::string&,
                                                  platform::TDateTime DataHoraTransacao, double Valor,
                                                  const std::string&, const std::string&) {
-    const std::string valor = platform::FormatGeneral(std::round(Valor * 100.0) / 100.0,
-                                                      platform::UserLocaleFormats().separadorDecimal);
-    // Two decimals always ("12,30", not "12,3").
-    std::string comDuasCasas = valor;
-    const char sep = platform::UserLocaleFormats().separadorDecimal;
-    const auto ponto = comDuasCasas.find(sep);
-    if (ponto == std::string::npos)
-        comDuasCasas += std::string(1, sep) + "00";
-    else
-        comDuasCasas += std::string(2 - std::min<std::size_t>(2, comDuasCasas.size() - ponto - 1), '0');
+    // Two decimals and the system's decimal separator, no thousands ("1234,50" or "1234.50").
+    const long long centavos = std::llround(std::fabs(Valor) * 100.0);
+    const std::string doisDigitos = std::to_string(100 + centavos % 100).substr(1);
+    const std::string comDuasCasas = std::string(Valor < 0 ? "-" : "") + std::to_string(centavos / 100) +
+                                     platform::UserLocaleFormats().separadorDecimal + doisDigitos;
     RespostasPorTipo.SetValueInfo(146, comDuasCasas);
     RespostasPorTipo.SetValueInfo(147, comDuasCasas);
     RespostasPorTipo.SetValueInfo(515, platform::FormatDateTime("ddmmyyyy", DataHoraTransacao));

@@ -3,6 +3,7 @@
 
 #include "CliSiTefSimulada.h"
 #include "platform/FileSystem.h"
+#include "platform/Locale.h"
 #include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
@@ -299,6 +300,7 @@ TEST_F(DriverCliSiTef, AStartThatCancelsOrUndoesCancelsAConfirmedPaymentAndUndoe
             "expect.amount = 12,34\n"
             "cmd = 0|516|0|0|\n"
             "answer = 999888\n"
+            "cmd = 0|146|0|0|\n"
             "cmd = 0|110|0|0|CANCELAMENTO\n"
             "cmd = 0|133|0|0|555\n"
             "cmd = 0|134|0|0|555000\n"
@@ -322,6 +324,11 @@ TEST_F(DriverCliSiTef, AStartThatCancelsOrUndoesCancelsAConfirmedPaymentAndUndoe
                             "FinalizaFuncaoSiTefInterativo(1, VENDA1, 20250601, 120000, ) = 0 confirmed"));
     EXPECT_THAT(Transcricao("IniciaFuncao").back(),
                 HasSubstr("IniciaFuncaoSiTefInterativo(200, 12,34, VENDA1"));
+    // The cancelled payment's amount, preset for the library, in the system's notation.
+    EXPECT_THAT(Transcricao("ContinuaFuncao"),
+                ::testing::Contains(std::string("ContinuaFuncaoSiTefInterativo(0, 12") +
+                                    platform::UserLocaleFormats().separadorDecimal +
+                                    "34) = 10000 cmd 0 110"));
     // Of the files found at the start none is left; the cancellation keeps its own.
     ASSERT_EQ(api->RespostasTEF().Count(), 1);
     EXPECT_EQ(api->RespostasTEF().Items(0).Header(), "CNC");
