@@ -5,6 +5,7 @@
 #include "OvraTEFAPI.h"
 
 #include "paygoweb/OvraTEFAPIPayGoWeb.h"
+#include "sitef/OvraTEFAPICliSiTef.h"
 
 std::unique_ptr<TOvraTEFAPIComumClass> TOvraTEFAPI::CriarTEF(TOvraTEFAPITipo AModelo) {
     switch (AModelo) {
@@ -13,7 +14,7 @@ std::unique_ptr<TOvraTEFAPIComumClass> TOvraTEFAPI::CriarTEF(TOvraTEFAPITipo AMo
     case tefApiPayGoWeb:
         return std::make_unique<TOvraTEFAPIClassPayGoWeb>(this);
     case tefApiCliSiTEF:
-        break;
+        return std::make_unique<TOvraTEFAPIClassCliSiTef>(this);
     }
     DoException(std::string("TEF ") + OvraNome(AModelo) + " não disponível nesta versão");
     return nullptr;

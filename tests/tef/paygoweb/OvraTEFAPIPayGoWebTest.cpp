@@ -824,9 +824,10 @@ TEST(OvraTEFAPIPayGoWebFabricaTest, TheComponentCreatesThisDriverForItsModel) {
     EXPECT_EQ(driver->OperacaoVenda, PWOPER_SALE);
     EXPECT_EQ(driver->OperacaoAdministrativa, PWOPER_ADMIN);
     EXPECT_EQ(driver->OperacaoCancelamento, PWOPER_SALEVOID);
-    EXPECT_THROW_MSG(api.SetModelo(tefApiCliSiTEF), EOvraTEFAPIErro,
-                     ::testing::HasSubstr("não disponível nesta versão"));
-    EXPECT_EQ(api.Modelo(), tefApiPayGoWeb);
+    // Another model replaces it while not started.
+    api.SetModelo(tefApiCliSiTEF);
+    EXPECT_EQ(api.Modelo(), tefApiCliSiTEF);
+    EXPECT_EQ(dynamic_cast<TOvraTEFAPIClassPayGoWeb*>(&api.TEF()), nullptr);
 }
 
 } // namespace
