@@ -1,41 +1,7 @@
 // quendo: the TEF front end a point-of-sale program starts with a mode on the command line.
 
-#include "DespachoQt.h"
-#include "InteracaoQt.h"
-#include "frPrincipal.h"
-
-#include "platform/FileSystem.h"
-
-#include <QApplication>
-
-#include <cstdio>
+#include "Quendo.h"
 
 int main(int argc, char** argv) {
-    const TLeituraLinhaDeComando leitura = LerLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
-    switch (leitura.Inicio) {
-    case TInicio::Ajuda:
-        std::fputs(TextoAjuda("quendo").c_str(), stdout);
-        return kSaidaSucesso;
-    case TInicio::Versao:
-        std::fputs(TextoVersao().c_str(), stdout);
-        return kSaidaSucesso;
-    case TInicio::Recusar:
-        std::fputs((leitura.Mensagem + "\n").c_str(), stderr);
-        return kSaidaFalha;
-    case TInicio::Executar:
-        break;
-    }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Quendo");
-    // The PayGo Web library's idle call reaches the main thread through the event loop; wired here,
-    // once, and alive until the window is gone.
-    TDespachoQt despacho;
-    TInteracaoQt interacao;
-    TfrmTefConfig janela(
-        interacao, leitura.Argumentos, NomeArquivoConfiguracao(platform::CurrentDirectory()),
-        platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) + "Venda.ini", &despacho);
-    interacao.SetJanela(&janela);
-    janela.show();
-    QApplication::exec();
-    return janela.Nucleo().CodigoSaida;
+    return ExecutarQuendo(argc, argv);
 }
