@@ -32,6 +32,7 @@ QString Q(const std::string& s) {
 constexpr int kLarguraEstreita = 340;
 constexpr int kLarguraLarga = 1128;
 constexpr int kAltura = 611;
+constexpr int kLadoQRCode = 270;
 constexpr const char* kSite = "https://brelvo.example/quendo";
 
 QComboBox* Combo(QWidget* pai, const char* nome) {
@@ -159,7 +160,7 @@ QWidget* TfrmTefConfig::CriarColunaEsquerda() {
     fQRCode = new QLabel(coluna);
     fQRCode->setObjectName("imgQRCode");
     fQRCode->setAlignment(Qt::AlignCenter);
-    fQRCode->setMinimumHeight(200);
+    fQRCode->setMinimumHeight(kLadoQRCode);
     fQRCode->hide();
     v->addWidget(fQRCode, 1);
 
@@ -428,8 +429,8 @@ void TfrmTefConfig::ExibirQRCode(const TMatrizQRCode& matriz) {
     for (int y = 0; y < matriz.Largura; ++y)
         for (int x = 0; x < matriz.Largura; ++x)
             fImagemQRCode.setPixel(x, y, matriz.Escuro(x, y) ? 0x000000 : 0xFFFFFF);
-    const int lado =
-        std::max(matriz.Largura, std::min(fQRCode->width(), 200) / matriz.Largura * matriz.Largura);
+    // Whole picture elements per module, as large as the column allows.
+    const int lado = std::max(1, kLadoQRCode / matriz.Largura) * matriz.Largura;
     fQRCode->setPixmap(
         QPixmap::fromImage(fImagemQRCode.scaled(lado, lado, Qt::KeepAspectRatio, Qt::FastTransformation)));
     fPinPad->hide();
