@@ -8,10 +8,25 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <exception>
+#include <functional>
+
 class TDespachoQt : public platform::MainThreadHandOff {
 public:
+    // Where an error of a task goes (the program's error handler); no error crosses the event loop.
+    std::function<void(const std::exception_ptr&)> AoFalhar;
+
     void Despachar(std::function<void()> tarefa) override {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [t = std::move(tarefa)] { t(); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [this, t = std::move(tarefa)] {
+                try {
+                    t();
+                } catch (...) {
+                    if (AoFalhar)
+                        AoFalhar(std::current_exception());
+                }
+            },
+            Qt::QueuedConnection);
     }
 };

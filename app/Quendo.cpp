@@ -36,6 +36,7 @@ int ExecutarQuendo(int argc, char** argv, TInteracao* interacao) {
         NomeArquivoConfiguracao(platform::CurrentDirectory()),
         platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) + "Venda.ini", &despacho);
     interacaoQt.SetJanela(&janela);
+    despacho.AoFalhar = [&janela](const std::exception_ptr& e) { janela.Nucleo().TratarExcecao(e); };
     janela.show();
     QApplication::exec();
     return janela.Nucleo().CodigoSaida;

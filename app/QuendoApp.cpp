@@ -71,25 +71,52 @@ TQuendoApp::TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos 
       fArquivoConfiguracao(std::move(arquivoConfiguracao)), fDespacho(despacho),
       FVenda(std::make_unique<TVenda>(std::move(arquivoVenda))) {
     OvraTEFAPI1.DadosAutomacao().AutoAtendimento = false;
-    OvraTEFAPI1.QuandoGravarLog = [this](const std::string& l, bool& t) { OvraTEFAPI1QuandoGravarLog(l, t); };
-    OvraTEFAPI1.QuandoFinalizarOperacao = [this](TOvraTEFResp& r) { OvraTEFAPI1QuandoFinalizarOperacao(r); };
+    // Every event goes through the guard: an error in a handler is logged, never thrown back into
+    // the running TEF operation. A prompt whose handler failed answers as cancelled.
+    OvraTEFAPI1.QuandoGravarLog = [this](const std::string& l, bool& t) {
+        Guardado([&] { OvraTEFAPI1QuandoGravarLog(l, t); });
+    };
+    OvraTEFAPI1.QuandoFinalizarOperacao = [this](TOvraTEFResp& r) {
+        Guardado([&] { OvraTEFAPI1QuandoFinalizarOperacao(r); });
+    };
     OvraTEFAPI1.QuandoFinalizarTransacao = [this](TOvraTEFResp& r, TOvraTEFStatusTransacao s) {
-        OvraTEFAPI1QuandoFinalizarTransacao(r, s);
+        Guardado([&] { OvraTEFAPI1QuandoFinalizarTransacao(r, s); });
     };
     OvraTEFAPI1.QuandoDetectarTransacaoPendente = [this](TOvraTEFResp& r, const std::string& m) {
-        OvraTEFAPI1QuandoDetectarTransacaoPendente(r, m);
+        Guardado([&] { OvraTEFAPI1QuandoDetectarTransacaoPendente(r, m); });
     };
     OvraTEFAPI1.QuandoEsperarOperacao = [this](TOvraTEFAPIOperacaoAPI o, bool& c) {
-        OvraTEFAPI1QuandoEsperarOperacao(o, c);
+        Guardado([&] { OvraTEFAPI1QuandoEsperarOperacao(o, c); });
     };
     OvraTEFAPI1.QuandoExibirMensagem = [this](const std::string& m, TOvraTEFAPITela t, std::int32_t ms) {
-        OvraTEFAPI1QuandoExibirMensagem(m, t, ms);
+        Guardado([&] { OvraTEFAPI1QuandoExibirMensagem(m, t, ms); });
     };
     OvraTEFAPI1.QuandoPerguntarMenu = [this](const std::string& t, const std::vector<std::string>& o,
-                                             std::int32_t& i) { OvraTEFAPI1QuandoPerguntarMenu(t, o, i); };
+                                             std::int32_t& i) {
+        const std::int32_t entrada = i;
+        i = -1;
+        Guardado([&] {
+            std::int32_t item = entrada;
+            OvraTEFAPI1QuandoPerguntarMenu(t, o, item);
+            i = item;
+        });
+    };
     OvraTEFAPI1.QuandoPerguntarCampo = [this](const TOvraTEFAPIDefinicaoCampo& d, std::string& r, bool& v,
-                                              bool& c) { OvraTEFAPI1QuandoPerguntarCampo(d, r, v, c); };
-    OvraTEFAPI1.QuandoExibirQRCode = [this](const std::string& q) { OvraTEFAPI1QuandoExibirQRCode(q); };
+                                              bool& c) {
+        v = false;
+        c = true;
+        Guardado([&] {
+            std::string resposta = r;
+            bool validado = false, cancelado = true;
+            OvraTEFAPI1QuandoPerguntarCampo(d, resposta, validado, cancelado);
+            r = resposta;
+            v = validado;
+            c = cancelado;
+        });
+    };
+    OvraTEFAPI1.QuandoExibirQRCode = [this](const std::string& q) {
+        Guardado([&] { OvraTEFAPI1QuandoExibirQRCode(q); });
+    };
 
     auto& barras = OvraPosPrinter1.ConfigBarras;
     barras.MostrarCodigo = false;

@@ -301,3 +301,24 @@ TEST_F(QuendoAppTest, WithTraceBoxesOffNobodyIsAskedAndTheLogKeepsOnlyItsLines) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuendoAppTest, AnErrorInAnEventHandlerIsLoggedAndThePromptAnswersCancelled) {
+    auto& a = App();
+    // The script has no answer: the scripted person fails, as a broken dialog would.
+    interacao.AoInesperado = [](const std::string&) { throw std::runtime_error("janela quebrou"); };
+    TOvraTEFAPIDefinicaoCampo d;
+    d.TituloPergunta = "VALOR";
+    std::string resposta = "10";
+    bool validado = true, cancelado = false;
+    EXPECT_NO_THROW(a.OvraTEFAPI1.PerguntarCampo(d, resposta, validado, cancelado));
+    EXPECT_TRUE(cancelado);
+    EXPECT_FALSE(validado);
+    std::int32_t item = 0;
+    EXPECT_NO_THROW(a.OvraTEFAPI1.PerguntarMenu("MENU", {"A"}, item));
+    EXPECT_EQ(item, -1);
+    EXPECT_EQ(std::count(tela.Log.begin(), tela.Log.end(), "janela quebrou"), 2);
+}
+
+} // namespace
