@@ -133,6 +133,7 @@ private:
     platform::MainThreadHandOff* fDespacho;
     std::unique_ptr<TVenda> FVenda;
     TStatusVenda fStatus = stsFinalizada;
+    // Hidden at start, so that the first TEF wait shows the button and Esc can cancel that wait too.
     TTipoBotaoOperacao fTipoBotao = bopNaoExibir;
     bool fCanceladoPeloOperador = false;
     bool fQRCodeVisivel = false;

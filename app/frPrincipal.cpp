@@ -128,8 +128,6 @@ TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumento
     fNucleo = std::make_unique<TQuendoApp>(interacao, *this, argumentos, arquivoConfiguracao, arquivoVenda,
                                            despacho);
     ConfigParaControles();
-    // Esc cancels even the first TEF wait: the button starts hidden, so that the first wait shows it.
-    fNucleo->SetTipoBotaoOperacao(bopNaoExibir);
 }
 
 TfrmTefConfig::~TfrmTefConfig() = default;

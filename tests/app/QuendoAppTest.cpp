@@ -322,3 +322,25 @@ TEST_F(QuendoAppTest, AnErrorInAnEventHandlerIsLoggedAndThePromptAnswersCancelle
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuendoAppTest, ClosingDuringATEFCallBecomesACancelRequest) {
+    auto& a = App();
+    a.PedirFechamento();
+    EXPECT_FALSE(a.CanceladoPeloOperador()) << "outside a TEF call the window simply closes";
+    bool dentro = false;
+    tela.AoAdicionarLinha = [&](const std::string&) {
+        if (a.EmOperacaoTEF() && !dentro) {
+            dentro = true;
+            a.PedirFechamento();
+        }
+    };
+    a.AtivarTEF();
+    tela.AoAdicionarLinha = nullptr;
+    EXPECT_TRUE(dentro) << "the TEF API logs while it starts";
+    EXPECT_TRUE(a.CanceladoPeloOperador()) << "the next wait cancels";
+    EXPECT_FALSE(a.EmOperacaoTEF());
+}
+
+} // namespace

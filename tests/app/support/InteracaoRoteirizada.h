@@ -97,7 +97,14 @@ public:
     // Runs at each pump: what the operator does while the program waits.
     std::function<void()> AoProcessar;
 
-    void AdicionarLinhaLog(const std::string& linha) override { Log.push_back(linha); }
+    // Runs at each log line: a look at the program while it is inside a call.
+    std::function<void(const std::string&)> AoAdicionarLinha;
+
+    void AdicionarLinhaLog(const std::string& linha) override {
+        Log.push_back(linha);
+        if (AoAdicionarLinha)
+            AoAdicionarLinha(linha);
+    }
     void ExibirMensagens(const std::string& operador, const std::string& cliente) override {
         Operador = operador;
         Cliente = cliente;
