@@ -344,3 +344,34 @@ TEST_F(QuendoAppTest, ClosingDuringATEFCallBecomesACancelRequest) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuendoAppTest, ConfiguringTheTEFAPICopiesTheSettingsAndAlwaysConfirmsAutomatically) {
+    auto& a = App();
+    a.Config.ConfirmarAutomaticamente = false;
+    a.Config.TransacaoPendente = tefpenPerguntar;
+    a.Config.TransacaoPendenteInicializacao = tefopiCancelarOuEstornar;
+    a.Config.SuportaSaque = true;
+    a.Config.Log = "tef.log";
+    a.Config.EstabelecimentoRazaoSocial = "LOJA";
+    a.ConfigurarTEF();
+    EXPECT_TRUE(a.OvraTEFAPI1.ConfirmarTransacaoAutomaticamente);
+    EXPECT_EQ(a.OvraTEFAPI1.TratamentoTransacaoPendente(), tefpenPerguntar);
+    EXPECT_EQ(a.OvraTEFAPI1.TratamentoTransacaoInicializacao(), tefopiCancelarOuEstornar);
+    EXPECT_TRUE(a.OvraTEFAPI1.DadosAutomacao().SuportaSaque);
+    EXPECT_EQ(a.OvraTEFAPI1.ArqLOG(), "tef.log");
+    EXPECT_EQ(a.OvraTEFAPI1.DadosEstabelecimento().RazaoSocial(), "LOJA");
+    EXPECT_EQ(a.OvraTEFAPI1.DadosAutomacao().NomeSoftwareHouse(), "Brelvo Sistemas");
+
+    const std::pair<int, TOvraTEFAPIExibicaoQRCode> qr[] = {
+        {0, qrapiNaoSuportado},    {1, qrapiAuto}, {2, qrapiExibirPinPad}, {3, qrapiExibirAplicacao},
+        {4, qrapiExibirAplicacao}, {-1, qrapiAuto}};
+    for (const auto& [indice, exibicao] : qr) {
+        a.Config.QRCode = indice;
+        a.ConfigurarTEF();
+        EXPECT_EQ(a.OvraTEFAPI1.ExibicaoQRCode, exibicao) << indice;
+    }
+}
+
+} // namespace

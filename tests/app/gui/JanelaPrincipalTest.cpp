@@ -7,8 +7,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -142,6 +144,22 @@ TEST(JanelaPrincipal, EscClicksTheOperationButtonOnlyWhenItShows) {
     EXPECT_EQ(botao->text().toStdString(), "ESC - Cancelar");
     QTest::keyClick(j.janela.get(), Qt::Key_Escape);
     EXPECT_TRUE(app.CanceladoPeloOperador());
+}
+
+TEST(JanelaPrincipal, TheConfigurationPageSavesAndReadsBackWithTheSoftwareHouseRestored) {
+    Janela j("config");
+    j.Filho<QLineEdit>("edRazaoSocial")->setText("Outra Casa");
+    j.Filho<QComboBox>("cbxGP")->setCurrentIndex(1);
+    j.Filho<QComboBox>("cbxPorta")->setCurrentText("/dev/usb/lp0");
+    j.Filho<QCheckBox>("cbConfirmarAutomaticamente")->setChecked(false);
+    QTest::mouseClick(j.Filho<QPushButton>("btSalvarParametros"), Qt::LeftButton);
+    j.Filho<QComboBox>("cbxGP")->setCurrentIndex(0);
+    QTest::mouseClick(j.Filho<QPushButton>("btLerParametros"), Qt::LeftButton);
+    EXPECT_EQ(j.Filho<QComboBox>("cbxGP")->currentText().toStdString(), "tefApiPayGoWeb");
+    EXPECT_EQ(j.Filho<QComboBox>("cbxPorta")->currentText().toStdString(), "/dev/usb/lp0");
+    EXPECT_FALSE(j.Filho<QCheckBox>("cbConfirmarAutomaticamente")->isChecked());
+    EXPECT_EQ(j.Filho<QLineEdit>("edRazaoSocial")->text().toStdString(), "Brelvo Sistemas");
+    EXPECT_EQ(j.janela->Nucleo().Config.GP, 1) << "the record mirrors the page";
 }
 
 TEST(JanelaPrincipal, ErrorsInSlotsReachTheLogAreaNotQt) {
