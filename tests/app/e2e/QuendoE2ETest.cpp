@@ -160,6 +160,15 @@ TEST_F(QuendoE2E, AtivarConfirmsThePendingPaymentOnceAndExits0) {
     EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|42|")));
 }
 
+TEST_F(QuendoE2E, AskedAboutThePendingPaymentTheOperatorConfirmsItFromTheMenu) {
+    DeixarPagamentoPendente();
+    std::ofstream(pasta / "Quendo.ini") << "[TEF]\r\nGP=1\r\nTransacaoPendente=2\r\n";
+    const Execucao e = Rodar({"ativar"}, "menu 0\n", "0");
+    EXPECT_EQ(e.codigo, 0) << e.erros;
+    EXPECT_THAT(e.erros, HasSubstr("menu: Transação Pendente"));
+    EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|42|"))) << e.erros;
+}
+
 TEST_F(QuendoE2E, AMissingLibraryExits11) {
     const Execucao e = Rodar({"ativar"}, "", "0", (pasta / "nao-ha" / "libPGWebLib.so").string());
     EXPECT_EQ(e.codigo, 11) << e.erros;
