@@ -28,6 +28,7 @@ protected:
         app = std::make_unique<TQuendoApp>(interacao, tela, std::move(args), pasta.file("Quendo.ini"),
                                            pasta.file("Venda.ini"));
         app->OvraTEFAPI1.SetDiretorioTrabalho(pasta.file("tef"));
+        app->Config.Log = pasta.file("quendo.log"); // the TEF API's own log, out of the current folder
         return *app;
     }
 
