@@ -11,6 +11,9 @@ packages=(
   # the print spooler: libcups for the device layer, and the daemon and lpadmin for the tests' private
   # print server
   libcups2-dev cups-daemon cups-client
+  # the application: Qt 6 Widgets and Test, zxing-cpp for the on-screen QR code (and reading it back
+  # in tests), and a virtual screen for the documentation's screenshot
+  qt6-base-dev qt6-base-dev-tools libgl-dev libzxing-dev fonts-dejavu-core xvfb xauth
 )
 
 missing=()

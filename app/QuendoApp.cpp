@@ -1,0 +1,582 @@
+#include "QuendoApp.h"
+
+#include "Campo.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
+
+#include <cstdio>
+#include <typeinfo>
+#include <utility>
+
+#if __has_include(<cxxabi.h>)
+#include <cstdlib>
+#include <cxxabi.h>
+#endif
+
+namespace {
+
+// The error's class as the code names it.
+std::string NomeDaClasse(const std::exception& e) {
+#if __has_include(<cxxabi.h>)
+    int estado = 0;
+    char* nome = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &estado);
+    if (estado == 0 && nome != nullptr) {
+        std::string r = nome;
+        std::free(nome);
+        return r;
+    }
+#endif
+    return typeid(e).name();
+}
+
+const char* NomeOperacaoAPI(TOvraTEFAPIOperacaoAPI op) {
+    static constexpr const char* nomes[] = {
+        "opapiFluxoAPI",        "opapiAguardaUsuario", "opapiPinPad",       "opapiPinPadLerCartao",
+        "opapiPinPadDigitacao", "opapiRemoveCartao",   "opapiLeituraQRCode"};
+    const int i = static_cast<int>(op);
+    return i >= 0 && i < static_cast<int>(std::size(nomes)) ? nomes[i] : "?";
+}
+
+const char* NomeParceladoPor(TOvraTEFRespParceladoPor p) {
+    switch (p) {
+    case parcADM:
+        return "parcADM";
+    case parcLoja:
+        return "parcLoja";
+    default:
+        return "parcNenhum";
+    }
+}
+
+// Counts the TEF calls running, so that closing the window waits for them.
+class EmChamada {
+public:
+    explicit EmChamada(int& contador) : fContador(contador) { ++fContador; }
+    ~EmChamada() { --fContador; }
+    EmChamada(const EmChamada&) = delete;
+    EmChamada& operator=(const EmChamada&) = delete;
+
+private:
+    int& fContador;
+};
+
+} // namespace
+
+TQuendoApp::TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos argumentos,
+                       std::string arquivoConfiguracao, std::string arquivoVenda,
+                       platform::MainThreadHandOff* despacho)
+    : fInteracao(interacao), fTela(tela), fArgumentos(std::move(argumentos)),
+      fArquivoConfiguracao(std::move(arquivoConfiguracao)), fDespacho(despacho),
+      FVenda(std::make_unique<TVenda>(std::move(arquivoVenda))) {
+    OvraTEFAPI1.DadosAutomacao().AutoAtendimento = false;
+    // Every event goes through the guard: an error in a handler is logged, never thrown back into
+    // the running TEF operation. A prompt whose handler failed answers as cancelled.
+    OvraTEFAPI1.QuandoGravarLog = [this](const std::string& l, bool& t) {
+        Guardado([&] { OvraTEFAPI1QuandoGravarLog(l, t); });
+    };
+    OvraTEFAPI1.QuandoFinalizarOperacao = [this](TOvraTEFResp& r) {
+        Guardado([&] { OvraTEFAPI1QuandoFinalizarOperacao(r); });
+    };
+    OvraTEFAPI1.QuandoFinalizarTransacao = [this](TOvraTEFResp& r, TOvraTEFStatusTransacao s) {
+        Guardado([&] { OvraTEFAPI1QuandoFinalizarTransacao(r, s); });
+    };
+    OvraTEFAPI1.QuandoDetectarTransacaoPendente = [this](TOvraTEFResp& r, const std::string& m) {
+        Guardado([&] { OvraTEFAPI1QuandoDetectarTransacaoPendente(r, m); });
+    };
+    OvraTEFAPI1.QuandoEsperarOperacao = [this](TOvraTEFAPIOperacaoAPI o, bool& c) {
+        Guardado([&] { OvraTEFAPI1QuandoEsperarOperacao(o, c); });
+    };
+    OvraTEFAPI1.QuandoExibirMensagem = [this](const std::string& m, TOvraTEFAPITela t, std::int32_t ms) {
+        Guardado([&] { OvraTEFAPI1QuandoExibirMensagem(m, t, ms); });
+    };
+    OvraTEFAPI1.QuandoPerguntarMenu = [this](const std::string& t, const std::vector<std::string>& o,
+                                             std::int32_t& i) {
+        const std::int32_t entrada = i;
+        i = -1;
+        Guardado([&] {
+            std::int32_t item = entrada;
+            OvraTEFAPI1QuandoPerguntarMenu(t, o, item);
+            i = item;
+        });
+    };
+    OvraTEFAPI1.QuandoPerguntarCampo = [this](const TOvraTEFAPIDefinicaoCampo& d, std::string& r, bool& v,
+                                              bool& c) {
+        v = false;
+        c = true;
+        Guardado([&] {
+            std::string resposta = r;
+            bool validado = false, cancelado = true;
+            OvraTEFAPI1QuandoPerguntarCampo(d, resposta, validado, cancelado);
+            r = resposta;
+            v = validado;
+            c = cancelado;
+        });
+    };
+    OvraTEFAPI1.QuandoExibirQRCode = [this](const std::string& q) {
+        Guardado([&] { OvraTEFAPI1QuandoExibirQRCode(q); });
+    };
+
+    auto& barras = OvraPosPrinter1.ConfigBarras;
+    barras.MostrarCodigo = false;
+    barras.LarguraLinha = 0;
+    barras.Altura = 0;
+    barras.Margem = 0;
+    auto& qr = OvraPosPrinter1.ConfigQRCode;
+    qr.SetTipo(2);
+    qr.SetLarguraModulo(4);
+    qr.SetErrorLevel(0);
+    OvraPosPrinter1.SetLinhasEntreCupons(0);
+
+    if (fArgumentos.ComValor)
+        ExibirRastro("Valor lido: " + platform::FormatGeneral(fArgumentos.ValorPagamento, ','));
+    LerConfiguracao();
+    LimparMensagensTEF();
+}
+
+TQuendoApp::~TQuendoApp() = default;
+
+bool TQuendoApp::ModoAcao() const {
+    const std::string& m = ModoExecucao();
+    return m == "ativar" || m == "admin" || m == "venda";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+void TQuendoApp::ExibirRastro(const std::string& texto) {
+    if (RastroAtivo(Config)) {
+        fInteracao.ExibirRastro(texto);
+        return;
+    }
+    // Unattended runs: the trace goes to standard error, and the log area keeps only what it keeps
+    // with the boxes on.
+    std::fputs(("quendo: " + texto + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void TQuendoApp::AdicionarLinhaLog(const std::string& linha) {
+    fTela.AdicionarLinhaLog(linha);
+}
+
+void TQuendoApp::TratarExcecao(const std::exception& e) {
+    AdicionarLinhaLog("");
+    AdicionarLinhaLog("***************" + NomeDaClasse(e) + "***************");
+    AdicionarLinhaLog(e.what());
+    AdicionarLinhaLog("");
+}
+
+void TQuendoApp::TratarExcecao(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& erro) {
+        TratarExcecao(erro);
+    } catch (...) {
+        TratarExcecao(std::runtime_error("erro desconhecido"));
+    }
+}
+
+void TQuendoApp::Guardado(const std::function<void()>& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+        try {
+            TratarExcecao(std::current_exception());
+        } catch (...) {
+            // The error handler itself failed (the log area is gone): nothing left to tell.
+        }
+    }
+}
+
+void TQuendoApp::Aguardar(std::uint32_t milissegundos) {
+    platform::Clock& relogio = platform::CurrentClock();
+    const std::uint64_t fim = relogio.Ticks() + milissegundos;
+    while (relogio.Ticks() < fim) {
+        fTela.ProcessarMensagens();
+        relogio.Dormir(10);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Configuration
+
+void TQuendoApp::LerConfiguracao() {
+    AdicionarLinhaLog("- LerConfiguracao");
+    Config.PosPrinterPorta = OvraPosPrinter1.Porta();
+    Config.EspacoLinhas = OvraPosPrinter1.EspacoEntreLinhas();
+    Config.LinhasEntreCupons = OvraPosPrinter1.LinhasEntreCupons();
+    ::LerConfiguracao(fArquivoConfiguracao, Config);
+    OvraPosPrinter1.Device().SetParamsString(Config.ParamsString);
+}
+
+void TQuendoApp::GravarConfiguracao() {
+    AdicionarLinhaLog("- GravarConfiguracao");
+    Config.ParamsString = OvraPosPrinter1.Device().ParamsString();
+    ::GravarConfiguracao(fArquivoConfiguracao, Config);
+}
+
+void TQuendoApp::ConfigurarTEF() {
+    AdicionarLinhaLog("- ConfigurarTEF");
+    const int gp = Config.GP >= 0 && Config.GP < kQuantidadeTiposTEF ? Config.GP : tefApiNenhum;
+    OvraTEFAPI1.SetModelo(static_cast<TOvraTEFAPITipo>(gp));
+    // The PayGo Web library's idle call must run on the main thread.
+    if (auto* paygo = dynamic_cast<TOvraTEFAPIClassPayGoWeb*>(&OvraTEFAPI1.TEF()))
+        paygo->TEFPayGoAPI().SetDespacho(fDespacho);
+    OvraTEFAPI1.SetArqLOG(Config.Log);
+    if (Config.TransacaoPendente >= 0)
+        OvraTEFAPI1.SetTratamentoTransacaoPendente(
+            static_cast<TOvraTEFTratamentoTransacaoPendente>(Config.TransacaoPendente));
+    if (Config.TransacaoPendenteInicializacao >= 0)
+        OvraTEFAPI1.SetTratamentoTransacaoInicializacao(
+            static_cast<TOvraTEFTratamentoTransacaoInicializacao>(Config.TransacaoPendenteInicializacao));
+    auto& automacao = OvraTEFAPI1.DadosAutomacao();
+    automacao.AutoAtendimento = Config.AutoAtendimento;
+    automacao.ImprimeViaClienteReduzida = Config.ImprimirViaReduzida;
+    OvraTEFAPI1.ConfirmarTransacaoAutomaticamente = true;
+    automacao.SuportaDesconto = Config.SuportaDesconto;
+    automacao.SuportaSaque = Config.SuportaSaque;
+    automacao.SetNomeSoftwareHouse(Config.SwHouseRazaoSocial);
+    automacao.CNPJSoftwareHouse = Config.SwHouseCNPJ;
+    automacao.SetNomeAplicacao(Config.AplicacaoNome);
+    automacao.SetVersaoAplicacao(Config.AplicacaoVersao);
+    OvraTEFAPI1.DadosEstabelecimento().SetRazaoSocial(Config.EstabelecimentoRazaoSocial);
+    OvraTEFAPI1.DadosEstabelecimento().CNPJ = Config.EstabelecimentoCNPJ;
+    switch (Config.QRCode) {
+    case 0:
+        OvraTEFAPI1.ExibicaoQRCode = qrapiNaoSuportado;
+        break;
+    case 2:
+        OvraTEFAPI1.ExibicaoQRCode = qrapiExibirPinPad;
+        break;
+    case 3:
+    case kQRCodeImprimir:
+        OvraTEFAPI1.ExibicaoQRCode = qrapiExibirAplicacao;
+        break;
+    default:
+        OvraTEFAPI1.ExibicaoQRCode = qrapiAuto;
+    }
+}
+
+void TQuendoApp::AtivarTEF() {
+    AdicionarLinhaLog("- AtivarTEF");
+    ConfigurarTEF();
+    EmChamada emChamada(fChamadasTEF);
+    OvraTEFAPI1.Inicializar();
+}
+
+void TQuendoApp::ConfigurarPosPrinter() {
+    AdicionarLinhaLog("- ConfigurarPosPrinter");
+    OvraPosPrinter1.Desativar();
+    if (Config.PosPrinterModelo >= 0)
+        OvraPosPrinter1.SetModelo(static_cast<TOvraPosPrinterModelo>(Config.PosPrinterModelo));
+    if (Config.PaginaDeCodigo >= 0)
+        OvraPosPrinter1.SetPaginaDeCodigo(static_cast<TOvraPosPaginaCodigo>(Config.PaginaDeCodigo));
+    OvraPosPrinter1.SetPorta(Config.PosPrinterPorta);
+    OvraPosPrinter1.SetColunasFonteNormal(Config.Colunas);
+    OvraPosPrinter1.SetLinhasEntreCupons(Config.LinhasEntreCupons);
+    OvraPosPrinter1.SetEspacoEntreLinhas(Config.EspacoLinhas);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mode actions
+
+void TQuendoApp::ExecutarAcaoDoModo() {
+    const std::string& m = ModoExecucao();
+    if (m == "ativar")
+        AcaoAtivar();
+    else if (m == "admin")
+        AcaoPendente("tef_admin vai AtivarTEF;");
+    else if (m == "venda")
+        AcaoPendente("tef_ccr_cdb2 vai frmTefConfig.AtivarTEF...");
+    else
+        return;
+    fTela.Fechar();
+}
+
+void TQuendoApp::AcaoAtivar() {
+    try {
+        ExibirRastro("=> 0 na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... vai AtivarTEF;...");
+        AtivarTEF();
+        ExibirRastro(
+            "=> 1a na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... deu ok na AtivarTEF;...");
+        SucessoOperacao = true;
+        CodigoSaida = kSaidaSucesso;
+    } catch (const std::exception& e) {
+        // A caller must never read a failed activation as success.
+        CodigoSaida = kSaidaFalha;
+        TratarExcecao(e);
+        ExibirRastro(
+            "=> 1b na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... deu except na AtivarTEF;...");
+        Aguardar(1500);
+    }
+    ExibirRastro(
+        "=> 1 na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... retornou da AtivarTEF... vai "
+        "fechar...");
+}
+
+// "admin" and "venda" activate the library; their operations come with the payment workflow.
+void TQuendoApp::AcaoPendente(const char* rastroInicio) {
+    try {
+        ExibirRastro(rastroInicio);
+        AtivarTEF();
+        throw std::runtime_error("Modo \"" + ModoExecucao() + "\" ainda não disponível nesta versão");
+    } catch (const std::exception& e) {
+        CodigoSaida = kSaidaFalha;
+        TratarExcecao(e);
+        ExibirRastro("=> 1b except na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... deu except na "
+                     "AdicionarPagamento;...");
+        Aguardar(1500);
+    }
+}
+
+void TQuendoApp::PedirFechamento() {
+    if (!EmOperacaoTEF())
+        return;
+    AdicionarLinhaLog("  Fechamento pedido durante operação TEF: cancelando a espera");
+    fCanceladoPeloOperador = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status and the operation button
+
+void TQuendoApp::SetStatusVenda(TStatusVenda status) {
+    fStatus = status;
+    static constexpr TTipoBotaoOperacao botoes[] = {bopNaoExibir,    bopCancelarVenda,     bopCancelarVenda,
+                                                    bopLiberarCaixa, bopCancelarEsperaTEF, bopNaoExibir,
+                                                    bopLiberarCaixa};
+    const int i = static_cast<int>(status);
+    if (i >= 0 && i < static_cast<int>(std::size(botoes)))
+        SetTipoBotaoOperacao(botoes[i]);
+}
+
+void TQuendoApp::SetTipoBotaoOperacao(TTipoBotaoOperacao tipo) {
+    if (tipo == fTipoBotao)
+        return;
+    fTipoBotao = tipo;
+    fTela.AtualizarBotaoOperacao(tipo);
+}
+
+void TQuendoApp::ClicarBotaoOperacao() {
+    switch (fTipoBotao) {
+    case bopCancelarEsperaTEF:
+        AdicionarLinhaLog("  Operação Cancelada Pelo Operador");
+        fCanceladoPeloOperador = true;
+        break;
+    case bopLiberarCaixa:
+        SetStatusVenda(stsLivre);
+        OvraTEFAPI1.LimparRespostasTEF();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Message panels
+
+void TQuendoApp::ExibirMensagemTEF(const std::string& operador, const std::string& cliente) {
+    if (!operador.empty())
+        fMsgOperador = operador;
+    if (!cliente.empty())
+        fMsgCliente = cliente;
+    fTela.ExibirMensagens(fMsgOperador, fMsgCliente);
+    fTela.ProcessarMensagens();
+}
+
+void TQuendoApp::LimparMensagensTEF() {
+    ExibirMensagemTEF(" ", " ");
+}
+
+// ---------------------------------------------------------------------------------------------
+// TEF events
+
+void TQuendoApp::OvraTEFAPI1QuandoGravarLog(const std::string& ALogLine, bool& Tratado) {
+    AdicionarLinhaLog(ALogLine);
+    Tratado = false;
+}
+
+void TQuendoApp::OvraTEFAPI1QuandoExibirMensagem(const std::string& Mensagem, TOvraTEFAPITela Terminal,
+                                                 std::int32_t MilissegundosExibicao) {
+    if (Mensagem.empty() || MilissegundosExibicao < 0) {
+        const std::string texto = Mensagem.empty() ? " " : Mensagem;
+        switch (Terminal) {
+        case telaOperador:
+            ExibirMensagemTEF(texto, "");
+            break;
+        case telaCliente:
+            ExibirMensagemTEF("", texto);
+            break;
+        default:
+            ExibirMensagemTEF(texto, texto);
+        }
+        return;
+    }
+    fInteracao.ExibirMensagemTemporizada(Mensagem, MilissegundosExibicao);
+}
+
+void TQuendoApp::OvraTEFAPI1QuandoEsperarOperacao(TOvraTEFAPIOperacaoAPI OperacaoAPI, bool& Cancelar) {
+    AdicionarLinhaLog(std::string("QuandoEsperarOperacao: ") + NomeOperacaoAPI(OperacaoAPI));
+    if (fCanceladoPeloOperador) {
+        fCanceladoPeloOperador = false;
+        Cancelar = true;
+    } else if (fStatus != stsAguardandoTEF) {
+        SetStatusVenda(stsAguardandoTEF);
+        fCanceladoPeloOperador = false;
+    }
+    fTela.ProcessarMensagens();
+}
+
+void TQuendoApp::OvraTEFAPI1QuandoExibirQRCode(const std::string& DadosQRCode) {
+    if (fStatus != stsAguardandoTEF && fStatus != stsOperacaoTEF)
+        SetStatusVenda(stsAguardandoTEF);
+    if (Config.QRCode == kQRCodeImprimir) {
+        if (!DadosQRCode.empty())
+            ImprimirVia("</ce><qrcode_largura>8</qrcode_largura><qrcode>" + DadosQRCode + "</qrcode></lf>");
+        return;
+    }
+    if (!DadosQRCode.empty()) {
+        fQRCodeVisivel = true;
+        fTela.ExibirQRCode(GerarMatrizQRCode(DadosQRCode));
+    } else if (fQRCodeVisivel) {
+        fQRCodeVisivel = false;
+        fTela.OcultarQRCode();
+    }
+}
+
+void TQuendoApp::OvraTEFAPI1QuandoDetectarTransacaoPendente(TOvraTEFResp& RespostaTEF, const std::string&) {
+    TPedidoMenu pedido;
+    pedido.Titulo = "Transação Pendente";
+    for (const auto& o : kOpcoesPendente)
+        pedido.Opcoes.emplace_back(o.Texto);
+    pedido.UsaTeclasDeAtalho = true;
+    pedido.ExibirVoltar = false;
+    std::int32_t item = 0;
+    if (fInteracao.PerguntarMenu(pedido, item) != TResultadoDialogo::OK || item < 0 ||
+        item >= static_cast<std::int32_t>(std::size(kOpcoesPendente)))
+        return; // nothing resolved, nothing printed: the next start asks again
+    const TOvraTEFStatusTransacao status = kOpcoesPendente[item].Status;
+    OvraTEFAPI1.ResolverTransacaoPendente(status);
+    if (status != tefstsSucessoManual)
+        return;
+    auto& respostas = OvraTEFAPI1.RespostasTEF();
+    const int i = respostas.AcharTransacao(RespostaTEF.Rede, RespostaTEF.NSU, RespostaTEF.Finalizacao);
+    ImprimirComprovantes(i >= 0 ? respostas.Items(i) : RespostaTEF);
+}
+
+void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
+    TOvraTEFResp& r = RespostaTEF;
+    std::string resultado = r.TextoEspecialOperador;
+    AdicionarLinhaLog("");
+    AdicionarLinhaLog("");
+    AdicionarLinhaLog("------ Fim da Operação ------");
+    AdicionarLinhaLog(std::string("Sucesso: ") + (r.Sucesso ? "SIM" : "NÃO"));
+    AdicionarLinhaLog("Resultado: " + resultado);
+    if (r.ValorTotal > 0) {
+        AdicionarLinhaLog("");
+        AdicionarLinhaLog("- Rede: " + r.Rede);
+        AdicionarLinhaLog("- NSU: " + r.NSU);
+        AdicionarLinhaLog("- Parcelas: " + std::to_string(r.QtdParcelas) +
+                          ", parcelado por: " + NomeParceladoPor(r.ParceladoPor));
+        AdicionarLinhaLog(std::string("- Tipo Cartão: ") + (r.Debito    ? "Debito"
+                                                            : r.Credito ? "Crédito"
+                                                                        : ""));
+        AdicionarLinhaLog(" - Valor: " + OvraFormatarValorLog(r.ValorTotal));
+    }
+    if (OvraTEFAPI1.Modelo() == tefApiPayGoWeb)
+        AdicionarLinhaLog("- PWINFO_REQNUM: " + r.LeInformacao(50, 0).AsString());
+    if (!r.Sucesso) {
+        if (platform::UpperAscii(resultado).find("PENDENTE") != std::string::npos) {
+            switch (OvraTEFAPI1.TratamentoTransacaoPendente()) {
+            case tefpenConfirmar:
+                resultado += "\nTransação será CONFIRMADA";
+                break;
+            case tefpenEstornar:
+                resultado += "\nTransação será ESTORNADA";
+                break;
+            case tefpenPerguntar:
+                resultado.clear();
+                break;
+            }
+        }
+        if (!resultado.empty())
+            fInteracao.ExibirErro(resultado);
+    } else if (r.Header() != "CRT") {
+        ImprimirTodosComprovantes();
+    }
+}
+
+void TQuendoApp::OvraTEFAPI1QuandoFinalizarTransacao(TOvraTEFResp& RespostaTEF,
+                                                     TOvraTEFStatusTransacao AStatus) {
+    TOvraTEFResp& r = RespostaTEF;
+    const bool ok = AStatus == tefstsSucessoAutomatico || AStatus == tefstsSucessoManual;
+    auto& pagamentos = FVenda->Pagamentos;
+    if (r.Header() == "CRT") {
+        if (ok)
+            pagamentos.ConfirmarPagamento(r.Rede, r.NSU, r.ValorTotal);
+        else
+            pagamentos.CancelarPagamento(r.Rede, r.NSU, r.ValorTotal);
+    } else if (r.Header() == "CNC" && ok) {
+        pagamentos.CancelarPagamento(r.Rede, r.NSUTransacaoCancelada, r.ValorTotal);
+    } else if (r.Header() == "ADM" && ok && !r.NSUTransacaoCancelada.empty() &&
+               !r.ImagemComprovante1aVia().empty()) {
+        pagamentos.CancelarPagamento(r.Rede, r.NSU, r.ValorTotal);
+    }
+}
+
+void TQuendoApp::OvraTEFAPI1QuandoPerguntarMenu(const std::string& Titulo,
+                                                const std::vector<std::string>& Opcoes,
+                                                std::int32_t& ItemSelecionado) {
+    std::string linha = "QuandoPerguntarMenu: " + Titulo;
+    for (const auto& o : Opcoes)
+        linha += "\n" + o;
+    AdicionarLinhaLog(linha);
+    if (Opcoes.empty()) {
+        ItemSelecionado = -1;
+        return;
+    }
+    TPedidoMenu pedido;
+    pedido.Titulo = Titulo;
+    pedido.Opcoes = Opcoes;
+    pedido.UsaTeclasDeAtalho = Opcoes.front().rfind("1 - ", 0) == 0;
+    std::int32_t item = ItemSelecionado;
+    switch (fInteracao.PerguntarMenu(pedido, item)) {
+    case TResultadoDialogo::OK:
+        ItemSelecionado = item;
+        break;
+    case TResultadoDialogo::Voltar:
+        ItemSelecionado = -2;
+        break;
+    case TResultadoDialogo::Cancelar:
+        ItemSelecionado = -1;
+        break;
+    }
+}
+
+void TQuendoApp::OvraTEFAPI1QuandoPerguntarCampo(const TOvraTEFAPIDefinicaoCampo& DefinicaoCampo,
+                                                 std::string& Resposta, bool& Validado, bool& Cancelado) {
+    AdicionarLinhaLog("QuandoPerguntarCampo: " + DefinicaoCampo.TituloPergunta);
+    TPedidoCampo pedido = PedidoCampoTEF(DefinicaoCampo);
+    // The driver hands the entering answer in Resposta when it has one.
+    if (!Resposta.empty() && pedido.ValorInicial.empty())
+        pedido.ValorInicial = Resposta;
+    std::string resposta;
+    Cancelado = fInteracao.PerguntarCampo(pedido, resposta) != TResultadoDialogo::OK;
+    Validado = false;
+    Resposta = resposta;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receipts
+
+void TQuendoApp::ImprimirVia(const std::string&) {
+    AdicionarLinhaLog("- ImprimirVia");
+}
+
+void TQuendoApp::ImprimirComprovantes(TOvraTEFResp&) {
+    AdicionarLinhaLog("- ImprimirComprovantes");
+}
+
+void TQuendoApp::ImprimirTodosComprovantes() {
+    AdicionarLinhaLog("- ImprimirTodosComprovantes");
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+// The main window's logic without the window: the configuration and the two components, the mode
+// actions, the handlers of the TEF events and of the prompts. It reaches a person only through
+// TInteracao and shows things only through TTelaPrincipal.
+
+#include "Interacao.h"
+#include "LinhaDeComando.h"
+#include "QuendoConfiguracao.h"
+#include "TelaPrincipal.h"
+#include "uVendaClass.h"
+
+#include "platform/IdleTimer.h"
+#include "posprinter/OvraPosPrinter.h"
+#include "tef/OvraTEFAPI.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The pending-transaction menu's options, in order, and the status each one passes.
+struct TOpcaoPendente {
+    const char* Texto;
+    TOvraTEFStatusTransacao Status;
+};
+inline constexpr TOpcaoPendente kOpcoesPendente[] = {
+    {"1 - Confirmação Manual", tefstsSucessoManual},
+    {"2 - Estorno Manual", tefstsErroDiverso},
+    {"3 - Estorno, Falta de Energia", tefstsErroEnergia},
+    {"4 - Estorno, Erro na Impressão", tefstsErroImpressao},
+    {"5 - Estorno, Erro no Dispensador", tefstsErroDispesador},
+};
+
+class TQuendoApp {
+public:
+    // `arquivoConfiguracao`: "Quendo.ini" in the current folder; `arquivoVenda`: "Venda.ini" beside
+    // the program. The hand-off (may be null) takes the PayGo Web library's idle call to the main
+    // thread; it must outlive this object.
+    TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos argumentos,
+               std::string arquivoConfiguracao, std::string arquivoVenda,
+               platform::MainThreadHandOff* despacho = nullptr);
+    ~TQuendoApp();
+    TQuendoApp(const TQuendoApp&) = delete;
+    TQuendoApp& operator=(const TQuendoApp&) = delete;
+
+    const TArgumentos& Argumentos() const { return fArgumentos; }
+    const std::string& ModoExecucao() const { return fArgumentos.ModoExecucao; }
+    bool ModoConfig() const { return ModoExecucao() == "config"; }
+    // "ativar", "admin" or "venda": the window runs the mode's action 300 ms after it shows.
+    bool ModoAcao() const;
+
+    TQuendoConfiguracao Config;
+    const std::string& NomeArquivoConfiguracao() const { return fArquivoConfiguracao; }
+    TOvraTEFAPI OvraTEFAPI1;
+    TOvraPosPrinter OvraPosPrinter1;
+    TVenda& Venda() { return *FVenda; }
+
+    bool SucessoOperacao = false;
+    int CodigoSaida = kSaidaSucesso;
+
+    // -- services of the window
+    // A modal OK box, or standard error when trace boxes are off.
+    void ExibirRastro(const std::string& texto);
+    void AdicionarLinhaLog(const std::string& linha);
+    // Four lines in the log area: blank, the error's class between stars, the message, blank.
+    void TratarExcecao(const std::exception& e);
+    void TratarExcecao(const std::exception_ptr& e);
+    // Runs `f`; whatever it raises goes to TratarExcecao. Every slot, timer and event of the window
+    // goes through here, so no error crosses the toolkit.
+    void Guardado(const std::function<void()>& f) noexcept;
+    // Waits while the window stays responsive.
+    void Aguardar(std::uint32_t milissegundos);
+
+    // -- configuration and set-up
+    void LerConfiguracao();
+    void GravarConfiguracao();
+    void ConfigurarTEF();
+    void AtivarTEF();
+    void ConfigurarPosPrinter();
+
+    // -- the mode's action, run once by the start timer; closes the window at the end
+    void ExecutarAcaoDoModo();
+    // A TEF call is running: closing the window must not end the program now.
+    bool EmOperacaoTEF() const { return fChamadasTEF > 0; }
+    // The operator asked to close during a TEF call: a cancel request for the running wait.
+    void PedirFechamento();
+
+    // -- status and the operation button
+    TStatusVenda StatusVenda() const { return fStatus; }
+    void SetStatusVenda(TStatusVenda status);
+    TTipoBotaoOperacao TipoBotaoOperacao() const { return fTipoBotao; }
+    void SetTipoBotaoOperacao(TTipoBotaoOperacao tipo);
+    // The operation button's click (also Esc while it shows).
+    void ClicarBotaoOperacao();
+    bool CanceladoPeloOperador() const { return fCanceladoPeloOperador; }
+
+    // -- message panels
+    void ExibirMensagemTEF(const std::string& operador, const std::string& cliente);
+    void LimparMensagensTEF();
+    const std::string& MensagemOperador() const { return fMsgOperador; }
+    const std::string& MensagemCliente() const { return fMsgCliente; }
+
+    // -- the TEF events
+    void OvraTEFAPI1QuandoGravarLog(const std::string& ALogLine, bool& Tratado);
+    void OvraTEFAPI1QuandoExibirMensagem(const std::string& Mensagem, TOvraTEFAPITela Terminal,
+                                         std::int32_t MilissegundosExibicao);
+    void OvraTEFAPI1QuandoEsperarOperacao(TOvraTEFAPIOperacaoAPI OperacaoAPI, bool& Cancelar);
+    void OvraTEFAPI1QuandoExibirQRCode(const std::string& DadosQRCode);
+    void OvraTEFAPI1QuandoDetectarTransacaoPendente(TOvraTEFResp& RespostaTEF, const std::string& MsgErro);
+    void OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF);
+    void OvraTEFAPI1QuandoFinalizarTransacao(TOvraTEFResp& RespostaTEF, TOvraTEFStatusTransacao AStatus);
+    void OvraTEFAPI1QuandoPerguntarMenu(const std::string& Titulo, const std::vector<std::string>& Opcoes,
+                                        std::int32_t& ItemSelecionado);
+    void OvraTEFAPI1QuandoPerguntarCampo(const TOvraTEFAPIDefinicaoCampo& DefinicaoCampo,
+                                         std::string& Resposta, bool& Validado, bool& Cancelado);
+
+    // Receipt printing belongs to the receipts module; until it lands these only log their step.
+    void ImprimirVia(const std::string& texto);
+    void ImprimirComprovantes(TOvraTEFResp& resposta);
+    void ImprimirTodosComprovantes();
+
+private:
+    void AcaoAtivar();
+    void AcaoPendente(const char* rastroInicio);
+
+    TInteracao& fInteracao;
+    TTelaPrincipal& fTela;
+    TArgumentos fArgumentos;
+    std::string fArquivoConfiguracao;
+    platform::MainThreadHandOff* fDespacho;
+    std::unique_ptr<TVenda> FVenda;
+    TStatusVenda fStatus = stsFinalizada;
+    // Hidden at start, so that the first TEF wait shows the button and Esc can cancel that wait too.
+    TTipoBotaoOperacao fTipoBotao = bopNaoExibir;
+    bool fCanceladoPeloOperador = false;
+    bool fQRCodeVisivel = false;
+    int fChamadasTEF = 0;
+    std::string fMsgOperador, fMsgCliente;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+// The program's settings, kept in "Quendo.ini" in the caller's current folder. The screens mirror
+// this record; the action modes and the tests read and write it without any screen.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What the software-house and application boxes always show after reading: what was saved there
+// has no effect on the next run.
+inline constexpr const char* kSwHouseRazaoSocial = "Brelvo Sistemas";
+inline constexpr const char* kSwHouseCNPJ = "11222333000181";
+inline constexpr const char* kAplicacaoNome = "Brelvo TEF";
+inline constexpr const char* kAplicacaoVersao = "1.1";
+
+// The items of the combo boxes whose selected position is stored.
+inline constexpr std::array<const char*, 5> kOpcoesQRCode = {"Não Suportado", "Auto", "Exibir no PinPad",
+                                                             "Exibir na Tela", "Imprimir"};
+inline constexpr int kQRCodeImprimir = 4;
+inline constexpr std::array<const char*, 3> kOpcoesViaCliente = {"Imprimir via ESCPOS", "Perguntar",
+                                                                 "Mandar para a Retaguarda"};
+inline constexpr std::array<const char*, 3> kOpcoesTransacaoPendente = {"Confirmar", "Estornar", "Perguntar"};
+inline constexpr std::array<const char*, 3> kOpcoesPendenteInicializacao = {
+    "Não Fazer nada", "Processar Pendentes", "Cancelar/Estornar"};
+inline constexpr int kQuantidadeTiposTEF = 3;
+
+// The environment variable that overrides the trace-box key: "0" turns the boxes off, any other
+// whole number turns them on.
+inline constexpr const char* kVariavelRastro = "QUENDO_RASTRO";
+
+struct TQuendoConfiguracao {
+    // [TEF] -- indices are positions in their combo boxes; -1 is "nothing selected"
+    int GP = 0;
+    int QRCode = 1;
+    std::string Log = "quendo.log";
+    int ImpressaoViaCliente = 0;
+    int TransacaoPendente = 0;
+    int TransacaoPendenteInicializacao = 1;
+    bool AutoAtendimento = false;
+    bool ImprimirViaReduzida = false;
+    bool ConfirmarAutomaticamente = true;
+    bool SuportaDesconto = false;
+    bool SuportaSaque = false;
+    // [SwHouse], [Aplicacao]
+    std::string SwHouseRazaoSocial = kSwHouseRazaoSocial;
+    std::string SwHouseCNPJ = kSwHouseCNPJ;
+    std::string AplicacaoNome = kAplicacaoNome;
+    std::string AplicacaoVersao = kAplicacaoVersao;
+    // [Estabelecimento]
+    std::string EstabelecimentoRazaoSocial = "PROJETO OVRA";
+    std::string EstabelecimentoCNPJ;
+    // [PosPrinter]
+    int PosPrinterModelo = 1;
+    std::string PosPrinterPorta;
+    int PaginaDeCodigo = 2;
+    std::string ParamsString;
+    int Colunas = 40;
+    int EspacoLinhas = 0;
+    int LinhasEntreCupons = 0;
+    // [Quendo] -- a modal OK box at every trace point (the environment variable overrides it)
+    bool ExibirRastro = true;
+
+    bool operator==(const TQuendoConfiguracao&) const = default;
+};
+
+// The file's name in a folder: folder + "Quendo.ini".
+std::string NomeArquivoConfiguracao(std::string_view pasta);
+
+// Reads every key into `cfg`. Keys whose default is "the box's current text" (establishment, port,
+// line spacing, lines between receipts) keep what `cfg` holds when the file lacks them; the
+// software-house and application values are always put back to the fixed ones. An index outside
+// its combo box reads as -1. A missing file reads as all defaults.
+void LerConfiguracao(const std::string& arquivo, TQuendoConfiguracao& cfg);
+
+// Writes every key, in the documented order, in one durable save; keys the program does not know
+// survive.
+void GravarConfiguracao(const std::string& arquivo, const TQuendoConfiguracao& cfg);
+
+// Whether trace boxes are shown: the environment variable when it is set to a whole number, else the
+// key.
+bool RastroAtivo(const TQuendoConfiguracao& cfg);

@@ -1,0 +1,465 @@
+#include "frPrincipal.h"
+
+#include "posprinter/OvraPosPrinter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+constexpr int kLarguraEstreita = 340;
+constexpr int kLarguraLarga = 1128;
+constexpr int kAltura = 611;
+constexpr int kLadoQRCode = 270;
+constexpr const char* kSite = "https://brelvo.example/quendo";
+
+QComboBox* Combo(QWidget* pai, const char* nome) {
+    auto* c = new QComboBox(pai);
+    c->setObjectName(nome);
+    return c;
+}
+
+QLineEdit* Texto(QWidget* pai, const char* nome) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    return e;
+}
+
+QCheckBox* Marca(QWidget* pai, const char* nome, const char* texto) {
+    auto* c = new QCheckBox(texto, pai);
+    c->setObjectName(nome);
+    return c;
+}
+
+QSpinBox* Numero(QWidget* pai, const char* nome, int minimo, int maximo) {
+    auto* s = new QSpinBox(pai);
+    s->setObjectName(nome);
+    s->setRange(minimo, maximo);
+    return s;
+}
+
+QGroupBox* Painel(QWidget* pai, const char* nome, const char* titulo, QLabel*& rotulo,
+                  const char* nomeRotulo) {
+    auto* g = new QGroupBox(titulo, pai);
+    g->setObjectName(nome);
+    g->setFixedHeight(70);
+    rotulo = new QLabel(g);
+    rotulo->setObjectName(nomeRotulo);
+    rotulo->setAlignment(Qt::AlignCenter);
+    rotulo->setWordWrap(true);
+    QFont f = rotulo->font();
+    f.setBold(true);
+    rotulo->setFont(f);
+    auto* l = new QVBoxLayout(g);
+    l->setContentsMargins(4, 2, 4, 2);
+    l->addWidget(rotulo);
+    return g;
+}
+
+} // namespace
+
+TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumentos,
+                             const std::string& arquivoConfiguracao, const std::string& arquivoVenda,
+                             platform::MainThreadHandOff* despacho, QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName("frmTefConfig");
+    setWindowTitle("Brelvo TEF API");
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
+    setPalette(p);
+    setAutoFillBackground(true);
+    setFixedSize(kLarguraEstreita, kAltura);
+
+    QWidget* esquerda = CriarColunaEsquerda();
+    esquerda->setGeometry(8, 8, 326, 604 - 8);
+    fDireita = new QWidget(this);
+    fDireita->setObjectName("pDireita");
+    fDireita->setGeometry(345, 8, 753, 604 - 8);
+    fPaginas = new QTabWidget(fDireita);
+    fPaginas->setObjectName("pgPrincipal");
+    fPaginas->setGeometry(0, 0, 753, 596);
+    fPaginas->addTab(CriarPaginaConfiguracao(), "Configuração");
+    auto* operacao = new QWidget;
+    operacao->setObjectName("tsOperacao");
+    fPaginas->addTab(operacao, "Operação");
+
+    fTimer = new QTimer(this);
+    fTimer->setObjectName("tmrParaExecutarOpcaoDaDllAposShow");
+    fTimer->setSingleShot(true);
+    fTimer->setInterval(300);
+    connect(fTimer, &QTimer::timeout, this, [this] {
+        Guardar([this] {
+            fTimer->stop();
+            fNucleo->ExecutarAcaoDoModo();
+        });
+    });
+
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, [this] {
+        Guardar([this] {
+            if (fBotaoOperacao->isVisible() && fBotaoOperacao->isEnabled())
+                fBotaoOperacao->click();
+        });
+    });
+
+    fNucleo = std::make_unique<TQuendoApp>(interacao, *this, argumentos, arquivoConfiguracao, arquivoVenda,
+                                           despacho);
+    ConfigParaControles();
+}
+
+TfrmTefConfig::~TfrmTefConfig() = default;
+
+QWidget* TfrmTefConfig::CriarColunaEsquerda() {
+    auto* coluna = new QWidget(this);
+    coluna->setObjectName("pEsquerda");
+    auto* v = new QVBoxLayout(coluna);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+
+    fAreaMensagens = new QWidget(coluna);
+    fAreaMensagens->setObjectName("pMensagens");
+    auto* m = new QVBoxLayout(fAreaMensagens);
+    m->setContentsMargins(0, 0, 0, 0);
+    fPainelOperador =
+        Painel(fAreaMensagens, "pMensagemOperador", "Mensagem Operador", fMsgOperador, "lMensagemOperador");
+    fPainelCliente =
+        Painel(fAreaMensagens, "pMensagemCliente", "Mensagem Cliente", fMsgCliente, "lMensagemCliente");
+    m->addWidget(fPainelOperador);
+    m->addWidget(fPainelCliente);
+    fAreaMensagens->hide();
+    QPalette branco = fAreaMensagens->palette();
+    branco.setColor(QPalette::WindowText, Qt::white);
+    fAreaMensagens->setPalette(branco);
+    v->addWidget(fAreaMensagens);
+
+    fQRCode = new QLabel(coluna);
+    fQRCode->setObjectName("imgQRCode");
+    fQRCode->setAlignment(Qt::AlignCenter);
+    fQRCode->setMinimumHeight(kLadoQRCode);
+    fQRCode->hide();
+    v->addWidget(fQRCode, 1);
+
+    fPinPad = new QLabel(coluna);
+    fPinPad->setObjectName("imgPinPad");
+    fPinPad->setAlignment(Qt::AlignCenter);
+    fPinPad->setPixmap(QPixmap(":/quendo/pinpad.xpm"));
+    v->addWidget(fPinPad, 1);
+
+    fBotaoOperacao = new QPushButton(coluna);
+    fBotaoOperacao->setObjectName("btOperacao");
+    fBotaoOperacao->hide();
+    connect(fBotaoOperacao, &QPushButton::clicked, this,
+            [this] { Guardar([this] { fNucleo->ClicarBotaoOperacao(); }); });
+    v->addWidget(fBotaoOperacao);
+
+    fCaptionImpressao = new QLabel("Status", coluna);
+    fCaptionImpressao->setObjectName("lImpressao");
+    QPalette branco2 = fCaptionImpressao->palette();
+    branco2.setColor(QPalette::WindowText, Qt::white);
+    fCaptionImpressao->setPalette(branco2);
+    v->addWidget(fCaptionImpressao);
+    fImpressao = new QPlainTextEdit(coluna);
+    fImpressao->setObjectName("mImpressao");
+    fImpressao->setReadOnly(true);
+    fImpressao->setLineWrapMode(QPlainTextEdit::NoWrap);
+    fImpressao->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    v->addWidget(fImpressao, 1);
+
+    fLog = new QPlainTextEdit(coluna);
+    fLog->setObjectName("mLog");
+    fLog->setReadOnly(true);
+    fLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    fLog->setFixedHeight(209);
+    v->addWidget(fLog);
+
+    auto* site = new QLabel(QString("<a href=\"%1\" style=\"color:white\">%1</a>").arg(kSite), coluna);
+    site->setObjectName("lSite");
+    site->setFixedHeight(20);
+    site->setAlignment(Qt::AlignCenter);
+    site->setAutoFillBackground(true);
+    QPalette preto = site->palette();
+    preto.setColor(QPalette::Window, Qt::black);
+    site->setPalette(preto);
+    QFont f = site->font();
+    f.setBold(true);
+    site->setFont(f);
+    connect(site, &QLabel::linkActivated, this,
+            [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+    v->addWidget(site);
+    return coluna;
+}
+
+QWidget* TfrmTefConfig::CriarPaginaConfiguracao() {
+    auto* pagina = new QWidget;
+    pagina->setObjectName("tsConfiguracao");
+    auto* h = new QHBoxLayout(pagina);
+
+    auto* tef = new QGroupBox("TEF", pagina);
+    auto* ft = new QFormLayout(tef);
+    cbxGP = Combo(tef, "cbxGP");
+    for (int i = 0; i < kQuantidadeTiposTEF; ++i)
+        cbxGP->addItem(OvraNome(static_cast<TOvraTEFAPITipo>(i)));
+    cbxQRCode = Combo(tef, "cbxQRCode");
+    for (const char* o : kOpcoesQRCode)
+        cbxQRCode->addItem(o);
+    edLog = Texto(tef, "edLog");
+    cbxImpressaoViaCliente = Combo(tef, "cbxImpressaoViaCliente");
+    for (const char* o : kOpcoesViaCliente)
+        cbxImpressaoViaCliente->addItem(o);
+    cbxTransacaoPendente = Combo(tef, "cbxTransacaoPendente");
+    for (const char* o : kOpcoesTransacaoPendente)
+        cbxTransacaoPendente->addItem(o);
+    cbxTransacaoPendenteInicializacao = Combo(tef, "cbxTransacaoPendenteInicializacao");
+    for (const char* o : kOpcoesPendenteInicializacao)
+        cbxTransacaoPendenteInicializacao->addItem(o);
+    ft->addRow("Gerenciador Padrão", cbxGP);
+    ft->addRow("QR Code", cbxQRCode);
+    ft->addRow("Arquivo de Log", edLog);
+    ft->addRow("Via do Cliente", cbxImpressaoViaCliente);
+    ft->addRow("Transação Pendente", cbxTransacaoPendente);
+    ft->addRow("Pendentes na Inicialização", cbxTransacaoPendenteInicializacao);
+    cbAutoAtendimento = Marca(tef, "cbAutoAtendimento", "Terminal de Auto atendimento");
+    cbImprimirViaReduzida = Marca(tef, "cbImprimirViaReduzida", "Imprimir Via Reduzida");
+    cbConfirmarAutomaticamente =
+        Marca(tef, "cbConfirmarAutomaticamente", "Confirmar Transação Automaticamente");
+    cbSuportaDesconto = Marca(tef, "cbSuportaDesconto", "Suporta Desconto");
+    cbSuportaSaque = Marca(tef, "cbSuportaSaque", "Suporta Saque");
+    cbExibirRastro = Marca(tef, "cbExibirRastro", "Exibir Rastro");
+    for (QCheckBox* c : {cbAutoAtendimento, cbImprimirViaReduzida, cbConfirmarAutomaticamente,
+                         cbSuportaDesconto, cbSuportaSaque, cbExibirRastro})
+        ft->addRow(c);
+    edRazaoSocial = Texto(tef, "edRazaoSocial");
+    edRegistro = Texto(tef, "edRegistro");
+    edAplicacao = Texto(tef, "edAplicacao");
+    edVersao = Texto(tef, "edVersao");
+    edEstabRazaoSocial = Texto(tef, "edEstabRazaoSocial");
+    edEstabCNPJ = Texto(tef, "edEstabCNPJ");
+    ft->addRow("Software House", edRazaoSocial);
+    ft->addRow("CNPJ Software House", edRegistro);
+    ft->addRow("Aplicação", edAplicacao);
+    ft->addRow("Versão", edVersao);
+    ft->addRow("Estabelecimento", edEstabRazaoSocial);
+    ft->addRow("CNPJ Estabelecimento", edEstabCNPJ);
+    h->addWidget(tef);
+
+    auto* impressora = new QGroupBox("Impressora", pagina);
+    auto* fi = new QFormLayout(impressora);
+    cbxModelo = Combo(impressora, "cbxModelo");
+    for (int i = 0; i < kModelosPosPrinter; ++i)
+        cbxModelo->addItem(Q(ModeloPosPrinterNome(static_cast<TOvraPosPrinterModelo>(i))));
+    cbxPorta = Combo(impressora, "cbxPorta");
+    cbxPorta->setEditable(true);
+    cbxPagCodigo = Combo(impressora, "cbxPagCodigo");
+    for (int i = 0; i < kPaginasCodigo; ++i)
+        cbxPagCodigo->addItem(Q(PaginaCodigoNome(static_cast<TOvraPosPaginaCodigo>(i))));
+    seColunas = Numero(impressora, "seColunas", 1, 999);
+    seEspLinhas = Numero(impressora, "seEspLinhas", 0, 255);
+    seLinhasPular = Numero(impressora, "seLinhasPular", 0, 255);
+    fi->addRow("Modelo", cbxModelo);
+    fi->addRow("Porta", cbxPorta);
+    fi->addRow("Página de Código", cbxPagCodigo);
+    fi->addRow("Colunas", seColunas);
+    fi->addRow("Espaços", seEspLinhas);
+    fi->addRow("Linhas Pular", seLinhasPular);
+    auto* salvar = new QPushButton("Salvar Parâmetros", impressora);
+    salvar->setObjectName("btSalvarParametros");
+    connect(salvar, &QPushButton::clicked, this, [this] {
+        Guardar([this] {
+            ControlesParaConfig();
+            fNucleo->GravarConfiguracao();
+        });
+    });
+    auto* ler = new QPushButton("Ler Parâmetros", impressora);
+    ler->setObjectName("btLerParametros");
+    connect(ler, &QPushButton::clicked, this, [this] {
+        Guardar([this] {
+            ControlesParaConfig();
+            fNucleo->LerConfiguracao();
+            ConfigParaControles();
+        });
+    });
+    fi->addRow(salvar);
+    fi->addRow(ler);
+    h->addWidget(impressora);
+    return pagina;
+}
+
+void TfrmTefConfig::ConfigParaControles() {
+    const TQuendoConfiguracao& c = fNucleo->Config;
+    cbxGP->setCurrentIndex(c.GP);
+    cbxQRCode->setCurrentIndex(c.QRCode);
+    edLog->setText(Q(c.Log));
+    cbxImpressaoViaCliente->setCurrentIndex(c.ImpressaoViaCliente);
+    cbxTransacaoPendente->setCurrentIndex(c.TransacaoPendente);
+    cbxTransacaoPendenteInicializacao->setCurrentIndex(c.TransacaoPendenteInicializacao);
+    cbAutoAtendimento->setChecked(c.AutoAtendimento);
+    cbImprimirViaReduzida->setChecked(c.ImprimirViaReduzida);
+    cbConfirmarAutomaticamente->setChecked(c.ConfirmarAutomaticamente);
+    cbSuportaDesconto->setChecked(c.SuportaDesconto);
+    cbSuportaSaque->setChecked(c.SuportaSaque);
+    cbExibirRastro->setChecked(c.ExibirRastro);
+    edRazaoSocial->setText(Q(c.SwHouseRazaoSocial));
+    edRegistro->setText(Q(c.SwHouseCNPJ));
+    edAplicacao->setText(Q(c.AplicacaoNome));
+    edVersao->setText(Q(c.AplicacaoVersao));
+    edEstabRazaoSocial->setText(Q(c.EstabelecimentoRazaoSocial));
+    edEstabCNPJ->setText(Q(c.EstabelecimentoCNPJ));
+    cbxModelo->setCurrentIndex(c.PosPrinterModelo);
+    cbxPorta->setCurrentText(Q(c.PosPrinterPorta));
+    cbxPagCodigo->setCurrentIndex(c.PaginaDeCodigo);
+    seColunas->setValue(c.Colunas);
+    seEspLinhas->setValue(c.EspacoLinhas);
+    seLinhasPular->setValue(c.LinhasEntreCupons);
+}
+
+void TfrmTefConfig::ControlesParaConfig() {
+    TQuendoConfiguracao& c = fNucleo->Config;
+    c.GP = cbxGP->currentIndex();
+    c.QRCode = cbxQRCode->currentIndex();
+    c.Log = edLog->text().toStdString();
+    c.ImpressaoViaCliente = cbxImpressaoViaCliente->currentIndex();
+    c.TransacaoPendente = cbxTransacaoPendente->currentIndex();
+    c.TransacaoPendenteInicializacao = cbxTransacaoPendenteInicializacao->currentIndex();
+    c.AutoAtendimento = cbAutoAtendimento->isChecked();
+    c.ImprimirViaReduzida = cbImprimirViaReduzida->isChecked();
+    c.ConfirmarAutomaticamente = cbConfirmarAutomaticamente->isChecked();
+    c.SuportaDesconto = cbSuportaDesconto->isChecked();
+    c.SuportaSaque = cbSuportaSaque->isChecked();
+    c.ExibirRastro = cbExibirRastro->isChecked();
+    c.SwHouseRazaoSocial = edRazaoSocial->text().toStdString();
+    c.SwHouseCNPJ = edRegistro->text().toStdString();
+    c.AplicacaoNome = edAplicacao->text().toStdString();
+    c.AplicacaoVersao = edVersao->text().toStdString();
+    c.EstabelecimentoRazaoSocial = edEstabRazaoSocial->text().toStdString();
+    c.EstabelecimentoCNPJ = edEstabCNPJ->text().toStdString();
+    c.PosPrinterModelo = cbxModelo->currentIndex();
+    c.PosPrinterPorta = cbxPorta->currentText().toStdString();
+    c.PaginaDeCodigo = cbxPagCodigo->currentIndex();
+    c.Colunas = seColunas->value();
+    c.EspacoLinhas = seEspLinhas->value();
+    c.LinhasEntreCupons = seLinhasPular->value();
+}
+
+void TfrmTefConfig::Guardar(const std::function<void()>& f) {
+    fNucleo->Guardado(f);
+}
+
+void TfrmTefConfig::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (fMostrada)
+        return;
+    fMostrada = true;
+    if (screen() != nullptr)
+        move(screen()->availableGeometry().center() - rect().center());
+    // The show step may open a trace box: it runs once the window is on screen, not inside the
+    // show event.
+    QTimer::singleShot(0, this, [this] { Guardar([this] { AoMostrar(); }); });
+}
+
+void TfrmTefConfig::AoMostrar() {
+    const std::string& modo = fNucleo->ModoExecucao();
+    fNucleo->ExibirRastro("Modo de execução: " + modo);
+    if (fNucleo->ModoConfig()) {
+        fPaginas->move(8, 0);
+        setFixedSize(kLarguraLarga, kAltura);
+        fDireita->show();
+        fPaginas->setCurrentIndex(0);
+        return;
+    }
+    if (!fNucleo->ModoAcao()) {
+        fPaginas->hide();
+        return;
+    }
+    fTimer->start();
+    fCaptionImpressao->setText("Status");
+    if (modo == "ativar")
+        fImpressao->hide();
+    fPaginas->show();
+}
+
+void TfrmTefConfig::closeEvent(QCloseEvent* e) {
+    // Never quit in the middle of a TEF call: the close becomes a cancel request for the running wait.
+    if (fNucleo->EmOperacaoTEF()) {
+        e->ignore();
+        Guardar([this] { fNucleo->PedirFechamento(); });
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void TfrmTefConfig::AdicionarLinhaLog(const std::string& linha) {
+    fLog->appendPlainText(Q(linha));
+}
+
+void TfrmTefConfig::ExibirMensagens(const std::string& operador, const std::string& cliente) {
+    fMsgOperador->setText(Q(operador));
+    fMsgCliente->setText(Q(cliente));
+    fPainelOperador->setVisible(!fMsgOperador->text().trimmed().isEmpty());
+    fPainelCliente->setVisible(!fMsgCliente->text().trimmed().isEmpty());
+    fAreaMensagens->setVisible(!fPainelOperador->isHidden() || !fPainelCliente->isHidden());
+}
+
+void TfrmTefConfig::ExibirQRCode(const TMatrizQRCode& matriz) {
+    fImagemQRCode = QImage(matriz.Largura, matriz.Largura, QImage::Format_RGB32);
+    for (int y = 0; y < matriz.Largura; ++y)
+        for (int x = 0; x < matriz.Largura; ++x)
+            fImagemQRCode.setPixel(x, y, matriz.Escuro(x, y) ? 0x000000 : 0xFFFFFF);
+    // Whole picture elements per module, as large as the column allows.
+    const int lado = std::max(1, kLadoQRCode / matriz.Largura) * matriz.Largura;
+    fQRCode->setPixmap(
+        QPixmap::fromImage(fImagemQRCode.scaled(lado, lado, Qt::KeepAspectRatio, Qt::FastTransformation)));
+    fPinPad->hide();
+    fCaptionImpressao->hide();
+    fImpressao->hide();
+    fQRCode->show();
+}
+
+void TfrmTefConfig::OcultarQRCode() {
+    fQRCode->hide();
+    fQRCode->clear();
+    fPinPad->show();
+    fCaptionImpressao->show();
+    if (fNucleo->ModoExecucao() != "ativar")
+        fImpressao->show();
+}
+
+void TfrmTefConfig::AtualizarBotaoOperacao(TTipoBotaoOperacao tipo) {
+    QString titulo;
+    if (tipo == bopCancelarVenda || tipo == bopCancelarEsperaTEF)
+        titulo = "Cancelar";
+    else if (tipo == bopLiberarCaixa)
+        titulo = "Liberar";
+    fBotaoOperacao->setText(titulo.isEmpty() ? QString() : "ESC - " + titulo);
+    fBotaoOperacao->setVisible(!titulo.isEmpty());
+}
+
+void TfrmTefConfig::ProcessarMensagens() {
+    QCoreApplication::processEvents();
+}
+
+void TfrmTefConfig::Fechar() {
+    close();
+}

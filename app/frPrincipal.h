@@ -1,0 +1,86 @@
+#pragma once
+
+// The main window: the narrow column of messages, PIN pad, print-out and log in every mode, and
+// the configuration and operation pages that "config" widens the window to show. Thin: the logic is
+// TQuendoApp's; the window shows what it says and hands every event to it, guarded.
+
+#include "QuendoApp.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+
+class TfrmTefConfig : public QWidget, public TTelaPrincipal {
+    Q_OBJECT
+public:
+    TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumentos,
+                  const std::string& arquivoConfiguracao, const std::string& arquivoVenda,
+                  platform::MainThreadHandOff* despacho = nullptr, QWidget* parent = nullptr);
+    ~TfrmTefConfig() override;
+
+    TQuendoApp& Nucleo() { return *fNucleo; }
+    // The QR code as drawn: one picture element per module.
+    const QImage& ImagemQRCode() const { return fImagemQRCode; }
+
+    // TTelaPrincipal
+    void AdicionarLinhaLog(const std::string& linha) override;
+    void ExibirMensagens(const std::string& operador, const std::string& cliente) override;
+    void ExibirQRCode(const TMatrizQRCode& matriz) override;
+    void OcultarQRCode() override;
+    void AtualizarBotaoOperacao(TTipoBotaoOperacao tipo) override;
+    void ProcessarMensagens() override;
+    void Fechar() override;
+
+    // The configuration page mirrors the record.
+    void ConfigParaControles();
+    void ControlesParaConfig();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Guardar(const std::function<void()>& f);
+    void AoMostrar();
+    QWidget* CriarColunaEsquerda();
+    QWidget* CriarPaginaConfiguracao();
+
+    QLabel* fMsgOperador = nullptr;
+    QLabel* fMsgCliente = nullptr;
+    QGroupBox* fPainelOperador = nullptr;
+    QGroupBox* fPainelCliente = nullptr;
+    QWidget* fAreaMensagens = nullptr;
+    QLabel* fQRCode = nullptr;
+    QLabel* fPinPad = nullptr;
+    QLabel* fCaptionImpressao = nullptr;
+    QPlainTextEdit* fImpressao = nullptr;
+    QPlainTextEdit* fLog = nullptr;
+    QPushButton* fBotaoOperacao = nullptr;
+    QWidget* fDireita = nullptr;
+    QTabWidget* fPaginas = nullptr;
+    QTimer* fTimer = nullptr;
+
+    QComboBox *cbxGP, *cbxQRCode, *cbxImpressaoViaCliente, *cbxTransacaoPendente,
+        *cbxTransacaoPendenteInicializacao, *cbxModelo, *cbxPorta, *cbxPagCodigo;
+    QLineEdit *edLog, *edRazaoSocial, *edRegistro, *edAplicacao, *edVersao, *edEstabRazaoSocial, *edEstabCNPJ;
+    QCheckBox *cbAutoAtendimento, *cbImprimirViaReduzida, *cbConfirmarAutomaticamente, *cbSuportaDesconto,
+        *cbSuportaSaque, *cbExibirRastro;
+    QSpinBox *seColunas, *seEspLinhas, *seLinhasPular;
+
+    QImage fImagemQRCode;
+    bool fMostrada = false;
+    std::unique_ptr<TQuendoApp> fNucleo;
+};

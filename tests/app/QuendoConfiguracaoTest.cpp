@@ -1,0 +1,149 @@
+#include "app/QuendoConfiguracao.h"
+
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/IniFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EnvTemporaria {
+public:
+    EnvTemporaria(std::string nome, const std::optional<std::string>& valor)
+        : fNome(std::move(nome)), fAnterior(platform::GetEnv(fNome)) {
+        if (valor)
+            platform::SetEnv(fNome, *valor);
+        else
+            platform::UnsetEnv(fNome);
+    }
+    ~EnvTemporaria() {
+        if (fAnterior)
+            platform::SetEnv(fNome, *fAnterior);
+        else
+            platform::UnsetEnv(fNome);
+    }
+
+private:
+    std::string fNome;
+    std::optional<std::string> fAnterior;
+};
+
+} // namespace
+
+TEST(QuendoConfiguracao, AFreshStartWithoutAFileReadsTheDocumentedDefaults) {
+    testsupport::TempDir pasta;
+    TQuendoConfiguracao cfg;
+    LerConfiguracao(NomeArquivoConfiguracao(pasta.path()), cfg);
+    EXPECT_EQ(cfg, TQuendoConfiguracao{});
+    EXPECT_EQ(cfg.GP, 0); // tefApiNenhum
+    EXPECT_EQ(kOpcoesQRCode[cfg.QRCode], std::string("Auto"));
+    EXPECT_EQ(cfg.Log, "quendo.log");
+    EXPECT_EQ(kOpcoesViaCliente[cfg.ImpressaoViaCliente], std::string("Imprimir via ESCPOS"));
+    EXPECT_EQ(kOpcoesTransacaoPendente[cfg.TransacaoPendente], std::string("Confirmar"));
+    EXPECT_EQ(kOpcoesPendenteInicializacao[cfg.TransacaoPendenteInicializacao],
+              std::string("Processar Pendentes"));
+    EXPECT_TRUE(cfg.ConfirmarAutomaticamente);
+    EXPECT_EQ(cfg.PosPrinterModelo, 1); // ppEscPosEpson
+    EXPECT_EQ(cfg.PaginaDeCodigo, 2);   // pc850
+    EXPECT_EQ(cfg.Colunas, 40);
+    EXPECT_EQ(cfg.EstabelecimentoRazaoSocial, "PROJETO OVRA");
+    EXPECT_TRUE(cfg.ExibirRastro);
+    EXPECT_FALSE(platform::FileExists(NomeArquivoConfiguracao(pasta.path()))) << "reading creates no file";
+}
+
+TEST(QuendoConfiguracao, SavedValuesReadBackExceptTheSoftwareHouseAndTheUnknownKeysSurvive) {
+    testsupport::TempDir pasta;
+    const std::string arquivo = NomeArquivoConfiguracao(pasta.path());
+    {
+        platform::IniFile ini(arquivo);
+        ini.WriteString("TEF", "Futuro", "fica");
+        ini.WriteString("Outra", "Chave", "também");
+    }
+    TQuendoConfiguracao gravada;
+    gravada.GP = 1;
+    gravada.QRCode = 4;
+    gravada.Log = "C:\\logs\\tef ç.log";
+    gravada.ImpressaoViaCliente = 2;
+    gravada.TransacaoPendente = 2;
+    gravada.TransacaoPendenteInicializacao = 0;
+    gravada.AutoAtendimento = gravada.ImprimirViaReduzida = gravada.SuportaDesconto = gravada.SuportaSaque =
+        true;
+    gravada.ConfirmarAutomaticamente = false;
+    gravada.SwHouseRazaoSocial = "Outra Casa";
+    gravada.SwHouseCNPJ = "1";
+    gravada.AplicacaoNome = "X";
+    gravada.AplicacaoVersao = "9";
+    gravada.EstabelecimentoRazaoSocial = "Padaria São João";
+    gravada.EstabelecimentoCNPJ = "11222333000181";
+    gravada.PosPrinterModelo = 13;
+    gravada.PosPrinterPorta = "TCP:10.0.0.5:9100";
+    gravada.PaginaDeCodigo = 6;
+    gravada.ParamsString = "BAUD=9600";
+    gravada.Colunas = 48;
+    gravada.EspacoLinhas = 30;
+    gravada.LinhasEntreCupons = 7;
+    gravada.ExibirRastro = false;
+    GravarConfiguracao(arquivo, gravada);
+
+    TQuendoConfiguracao lida;
+    LerConfiguracao(arquivo, lida);
+    TQuendoConfiguracao esperada = gravada;
+    esperada.SwHouseRazaoSocial = "Brelvo Sistemas";
+    esperada.SwHouseCNPJ = kSwHouseCNPJ;
+    esperada.AplicacaoNome = "Brelvo TEF";
+    esperada.AplicacaoVersao = "1.1";
+    EXPECT_EQ(lida, esperada);
+
+    const platform::IniFile ini(arquivo);
+    EXPECT_EQ(ini.ReadString("TEF", "Futuro", ""), "fica");
+    EXPECT_EQ(ini.ReadString("Outra", "Chave", ""), "também");
+    EXPECT_EQ(ini.ReadString("SwHouse", "RazaoSocial", ""), "Outra Casa") << "written, never read";
+    EXPECT_EQ(ini.ReadString("TEF", "ConfirmarAutomaticamente", ""), "0");
+    EXPECT_EQ(ini.ReadString("TEF", "SuportaSaque", ""), "1");
+}
+
+TEST(QuendoConfiguracao, OutOfRangeIndicesSelectNothingAndMissingKeysKeepTheBoxesText) {
+    testsupport::TempDir pasta;
+    const std::string arquivo = NomeArquivoConfiguracao(pasta.path());
+    {
+        platform::IniFile ini(arquivo);
+        ini.WriteString("TEF", "GP", "3");
+        ini.WriteString("TEF", "QRCode", "-2");
+        ini.WriteString("PosPrinter", "Modelo", "14");
+        ini.WriteString("PosPrinter", "PaginaDeCodigo", "6");
+        ini.WriteString("TEF", "AutoAtendimento", "7"); // any integer other than 0 is true
+    }
+    TQuendoConfiguracao cfg;
+    cfg.EstabelecimentoRazaoSocial = "O que a tela mostra";
+    cfg.PosPrinterPorta = "/dev/ttyS0";
+    cfg.LinhasEntreCupons = 3;
+    LerConfiguracao(arquivo, cfg);
+    EXPECT_EQ(cfg.GP, -1);
+    EXPECT_EQ(cfg.QRCode, -1);
+    EXPECT_EQ(cfg.PosPrinterModelo, -1);
+    EXPECT_EQ(cfg.PaginaDeCodigo, 6);
+    EXPECT_TRUE(cfg.AutoAtendimento);
+    EXPECT_EQ(cfg.EstabelecimentoRazaoSocial, "O que a tela mostra");
+    EXPECT_EQ(cfg.PosPrinterPorta, "/dev/ttyS0");
+    EXPECT_EQ(cfg.LinhasEntreCupons, 3);
+}
+
+TEST(QuendoConfiguracao, TheEnvironmentVariableOverridesTheTraceKey) {
+    struct Caso {
+        bool chave;
+        std::optional<std::string> variavel;
+        bool ativo;
+    };
+    const Caso casos[] = {
+        {true, std::nullopt, true}, {false, std::nullopt, false}, {true, "0", false}, {false, "1", true},
+        {false, " 2 ", true},       {true, "não", true}, // not a number: the key rules
+    };
+    for (const auto& c : casos) {
+        EnvTemporaria env(kVariavelRastro, c.variavel);
+        TQuendoConfiguracao cfg;
+        cfg.ExibirRastro = c.chave;
+        EXPECT_EQ(RastroAtivo(cfg), c.ativo) << c.chave << " " << c.variavel.value_or("(unset)");
+    }
+}

@@ -1,0 +1,82 @@
+// Takes the README's picture: the narrow window of "venda" while a PayGo Web payment, scripted in
+// the stand-in library, shows its QR code. Run under a real X server (scripts/captura-tela.sh):
+//
+//   quendo_captura_tela SAIDA.png
+//
+// The payment runs through the program's own window and core; the picture is taken at the first
+// wait that has the QR code on screen.
+
+#include "app/frPrincipal.h"
+
+#include "platform/Environment.h"
+#include "tests/app/support/InteracaoRoteirizada.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPixmap>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "uso: %s SAIDA.png\n", argv[0]);
+        return 2;
+    }
+    const fs::path saida = fs::absolute(argv[1]);
+    const fs::path pasta = fs::temp_directory_path() / ("quendo-captura-" + std::to_string(::getpid()));
+    fs::create_directories(pasta);
+    {
+        std::ofstream c(pasta / "cenario.txt");
+        c << "[transaction]\n"
+             "during.8055 = 00020101021226880014br.gov.bcb.pix2566qrcode.exemplo.com.br/pix/v2/"
+             "cobv/9d36b84fc70b478fb95c12729b90ca25530398654041.005802BR5913LOJA EXEMPLO6009SAO "
+             "PAULO62070503***6304ABCD\n"
+             "step = capture\n"
+             "record = 8055 20\n"
+             "rec.szPrompt = LEIA O QR CODE NO APLICATIVO DO BANCO\n"
+             "step = 0\n"
+             "result.40 = VENDA1\nresult.50 = 42\nresult.53 = PIX\nresult.66 = APROVADA\nresult.67 = 1\n"
+             "result.68 = L42\nresult.69 = E42\nresult.37 = 1999\n";
+        std::ofstream(pasta / "Quendo.ini") << "[TEF]\r\nGP=1\r\nQRCode=3\r\n[Quendo]\r\nExibirRastro=0\r\n";
+    }
+    platform::SetEnv("PGWEBLIB_SCENARIO", (pasta / "cenario.txt").string());
+    platform::SetEnv("PathPGWebLib", std::string(QUENDO_PGWEB_STANDIN_DIR) + "/completa/libPGWebLib.so");
+
+    QApplication app(argc, argv);
+    testsupport::InteracaoRoteirizada interacao;
+    interacao.RastrosLivres = true;
+    TArgumentos args;
+    args.ModoExecucao = "venda";
+    TfrmTefConfig janela(interacao, args, (pasta / "Quendo.ini").string(), (pasta / "Venda.ini").string());
+    TQuendoApp& nucleo = janela.Nucleo();
+    nucleo.OvraTEFAPI1.SetDiretorioTrabalho((pasta / "tef").string());
+    janela.show();
+    QApplication::processEvents();
+
+    bool tirada = false;
+    auto esperar = nucleo.OvraTEFAPI1.QuandoEsperarOperacao;
+    nucleo.OvraTEFAPI1.QuandoEsperarOperacao = [&](TOvraTEFAPIOperacaoAPI op, bool& cancelar) {
+        esperar(op, cancelar);
+        auto* qr = janela.findChild<QLabel*>("imgQRCode");
+        if (!tirada && qr != nullptr && qr->isVisible()) {
+            QApplication::processEvents();
+            tirada = janela.grab().save(QString::fromStdString(saida.string()), "PNG");
+        }
+    };
+    int codigo = 0;
+    nucleo.Guardado([&] {
+        nucleo.AtivarTEF();
+        nucleo.OvraTEFAPI1.EfetuarPagamento("VENDA1", platform::Currency::FromCents(1999), tefmpCartao,
+                                            {teftcCredito});
+    });
+    if (!tirada) {
+        std::fprintf(stderr, "nenhum QR code apareceu na tela\n");
+        codigo = 1;
+    }
+    fs::remove_all(pasta);
+    return codigo;
+}

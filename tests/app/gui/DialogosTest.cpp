@@ -1,0 +1,227 @@
+// The menu, field and timed message windows, driven by keys offscreen and found by object name.
+
+#include "app/InteracaoQt.h"
+#include "app/frExibeMensagem.h"
+#include "app/frMenuTEF.h"
+#include "app/frObtemCampo.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T> T* Filho(QWidget& w, const char* nome) {
+    T* f = w.findChild<T*>(nome);
+    EXPECT_NE(f, nullptr) << nome;
+    return f;
+}
+
+struct Menu {
+    TFormMenuTEF janela;
+    explicit Menu(const QStringList& opcoes, bool atalhos) {
+        janela.SetOpcoes(opcoes);
+        janela.UsaTeclasDeAtalho = atalhos;
+        janela.show();
+    }
+    QListWidget* Lista() { return Filho<QListWidget>(janela, "lbOpcoes"); }
+};
+
+TEST(FormMenuTEF, ADigitChoosesExactlyTheOptionWithThatNumber) {
+    const QStringList opcoes = {"12 - DOZE", "1 - UM", "2 - DOIS"};
+    struct Caso {
+        char tecla;
+        int item;
+    };
+    for (const Caso c : {Caso{'1', 1}, Caso{'2', 2}}) {
+        Menu m(opcoes, true);
+        EXPECT_EQ(m.janela.ItemSelecionado(), 0) << "the first option is selected on show";
+        QTest::keyClick(m.Lista(), c.tecla);
+        EXPECT_EQ(m.janela.result(), QDialog::Accepted) << c.tecla;
+        EXPECT_EQ(m.janela.ItemSelecionado(), c.item) << c.tecla;
+    }
+    Menu m(opcoes, true);
+    QTest::keyClick(m.Lista(), '7');
+    EXPECT_TRUE(m.janela.isVisible()) << "no option numbered 7: nothing chosen";
+    EXPECT_EQ(m.janela.ItemSelecionado(), 0);
+}
+
+TEST(FormMenuTEF, WithoutShortcutsADigitOnlyMovesTheSelection) {
+    Menu m({"CREDITO", "2 PARCELAS", "DEBITO"}, false);
+    QTest::keyClick(m.Lista(), '2');
+    EXPECT_TRUE(m.janela.isVisible());
+    EXPECT_EQ(m.janela.ItemSelecionado(), 1);
+    QTest::keyClick(m.Lista(), Qt::Key_Return);
+    EXPECT_EQ(m.janela.result(), QDialog::Accepted);
+    EXPECT_EQ(m.janela.ItemSelecionado(), 1);
+}
+
+TEST(FormMenuTEF, VoltarAndCancelar) {
+    Menu voltar({"A"}, false);
+    QTest::mouseClick(Filho<QPushButton>(voltar.janela, "btVoltar"), Qt::LeftButton);
+    EXPECT_EQ(voltar.janela.result(), TFormMenuTEF::Voltar);
+    Menu cancelar({"A"}, false);
+    QTest::mouseClick(Filho<QPushButton>(cancelar.janela, "btCancelar"), Qt::LeftButton);
+    EXPECT_EQ(cancelar.janela.result(), QDialog::Rejected);
+}
+
+struct Campo {
+    TFormObtemCampo janela;
+    std::vector<QString> avisos;
+    explicit Campo(const TPedidoCampo& p) {
+        janela.Configurar(p);
+        janela.AoAvisar = [this](const QString& t) { avisos.push_back(t); };
+        janela.show();
+    }
+    QLineEdit* Edit() { return Filho<QLineEdit>(janela, "edtResposta"); }
+    void Digitar(const char* texto) { QTest::keyClicks(Edit(), texto); }
+};
+
+TPedidoCampo Pedido(const char* mascara, TTipoCampo tipo, int minimo = 0, int maximo = 0,
+                    bool ocultar = false) {
+    TPedidoCampo p;
+    p.Titulo = "CAMPO";
+    p.Mascara = mascara;
+    p.Tipo = tipo;
+    p.TamanhoMinimo = minimo;
+    p.TamanhoMaximo = maximo;
+    p.Ocultar = ocultar;
+    return p;
+}
+
+TEST(FormObtemCampo, MasksAmountsKindsAndHiddenInput) {
+    struct Caso {
+        TPedidoCampo pedido;
+        const char* digitado;
+        const char* exibido;
+        const char* resposta;
+    };
+    const Caso casos[] = {
+        {Pedido("@@@@@@@@@,@@", tcoCurrency), "500", "R$ 5,00", "5.00"},
+        {Pedido("@@@@@@@@@,@@", tcoCurrency), "123456", "R$ 1.234,56", "1234.56"},
+        {Pedido("", tcoDecimal), "123456", "1234,56", "1234.56"},
+        {Pedido("@@/@@", tcoNumeric), "12345", "12/34", "1234"}, // the mask sets the limits: 4
+        {Pedido("", tcoNumeric, 0, 3), "1a2b34", "123", "123"},
+        {Pedido("", tcoAlfa), "ab1c", "ABC", "ABC"},
+        {Pedido("", tcoAlfaNum), "a-1", "A1", "A1"},
+        {Pedido("", tcoString, 0, 0, true), "s3nha", "*****", "s3nha"},
+        {Pedido("", tcoCurrency, 0, 4), "12345", "R$ 12,34", "12.34"}, // 4 + the decimal point
+    };
+    for (const auto& c : casos) {
+        Campo f(c.pedido);
+        f.Digitar(c.digitado);
+        EXPECT_EQ(f.Edit()->displayText().toStdString(), c.exibido) << c.digitado;
+        EXPECT_EQ(f.janela.Resposta().toStdString(), c.resposta) << c.digitado;
+    }
+}
+
+TEST(FormObtemCampo, LimitsRefuseOKAndSwallowEnter) {
+    Campo f(Pedido("", tcoNumeric, 4, 0));
+    f.Digitar("12");
+    QTest::keyClick(f.Edit(), Qt::Key_Return);
+    EXPECT_TRUE(f.janela.isVisible()) << "Enter below the minimum is swallowed";
+    EXPECT_TRUE(f.avisos.empty());
+    QTest::mouseClick(Filho<QPushButton>(f.janela, "btOK"), Qt::LeftButton);
+    EXPECT_TRUE(f.janela.isVisible());
+    ASSERT_EQ(f.avisos.size(), 1u);
+    EXPECT_EQ(f.avisos[0].toStdString(), "O Tamanho Mínimo para este campo e: 4");
+    f.Digitar("34");
+    QTest::keyClick(f.Edit(), Qt::Key_Return);
+    EXPECT_EQ(f.janela.result(), QDialog::Accepted);
+
+    TPedidoCampo p = Pedido("", tcoString, 0, 3);
+    p.ValorInicial = "12345"; // longer than the maximum from the start
+    Campo longo(p);
+    QTest::mouseClick(Filho<QPushButton>(longo.janela, "btOK"), Qt::LeftButton);
+    ASSERT_EQ(longo.avisos.size(), 1u);
+    EXPECT_EQ(longo.avisos[0].toStdString(), "O Tamanho Maximo para este campo e: 3");
+    QTest::mouseClick(Filho<QPushButton>(longo.janela, "btCancelar"), Qt::LeftButton);
+    EXPECT_EQ(longo.janela.result(), QDialog::Rejected) << "leaving without OK is never refused";
+}
+
+TEST(FormObtemCampo, AReadOnlyFieldAnswersItsInitialValue) {
+    TPedidoCampo p = Pedido("", tcoString);
+    p.SomenteLeitura = true;
+    p.ValorInicial = "VALOR ATUAL";
+    Campo f(p);
+    f.Digitar("xyz");
+    QTest::mouseClick(Filho<QPushButton>(f.janela, "btOK"), Qt::LeftButton);
+    EXPECT_EQ(f.janela.result(), QDialog::Accepted);
+    EXPECT_EQ(f.janela.Resposta().toStdString(), "VALOR ATUAL");
+    EXPECT_FALSE(Filho<QPushButton>(f.janela, "btVoltar")->isVisible());
+}
+
+// Types into the modal field window that is about to open, then presses Enter.
+void DigitarNoProximoCampo(const char* texto) {
+    QTimer::singleShot(0, [texto] {
+        auto* janela = qobject_cast<TFormObtemCampo*>(QApplication::activeModalWidget());
+        ASSERT_NE(janela, nullptr);
+        auto* edit = janela->findChild<QLineEdit*>("edtResposta");
+        QTest::keyClicks(edit, texto);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+TEST(FormObtemCampo, TypingTwiceOpensAFreshWindowWithTheSecondTitle) {
+    TInteracaoQt interacao;
+    TPedidoCampo p = Pedido("", tcoNumeric, 0, 0, true);
+    p.Titulo = "DIGITE A SENHA";
+    std::string primeira, segunda;
+    DigitarNoProximoCampo("1234");
+    EXPECT_EQ(interacao.PerguntarCampo(p, primeira), TResultadoDialogo::OK);
+    p.Titulo = "REDIGITE A SENHA";
+    DigitarNoProximoCampo("1243");
+    EXPECT_EQ(interacao.PerguntarCampo(p, segunda), TResultadoDialogo::OK);
+    EXPECT_EQ(primeira, "1234");
+    EXPECT_EQ(segunda, "1243") << "nothing of the first typing is left in the second window";
+}
+
+TEST(FormExibeMensagem, CountsDownOnItsButtonAndClosesItself) {
+    testsupport::FixedClock relogio{platform::TDateTime{}};
+    TFormExibeMensagem janela;
+    janela.SetMensagem("APROVADA");
+    janela.TempoEspera = 5000;
+    janela.show();
+    auto* ok = Filho<QPushButton>(janela, "btOK");
+    ASSERT_TRUE(janela.Contando());
+    janela.Tick();
+    EXPECT_EQ(ok->text().toStdString(), "OK (5)");
+    relogio.Dormir(3500);
+    janela.Tick();
+    EXPECT_EQ(ok->text().toStdString(), "OK (1)");
+    relogio.Dormir(1500);
+    janela.Tick();
+    EXPECT_EQ(janela.result(), QDialog::Accepted);
+    EXPECT_FALSE(janela.isVisible());
+}
+
+TEST(FormExibeMensagem, WithoutATimeOrAfterAClickItWaitsForOK) {
+    testsupport::FixedClock relogio{platform::TDateTime{}};
+    TFormExibeMensagem semTempo;
+    semTempo.TempoEspera = 0;
+    semTempo.show();
+    EXPECT_FALSE(semTempo.Contando());
+
+    TFormExibeMensagem clicada;
+    clicada.SetMensagem("LINHA 1\rLINHA 2");
+    clicada.TempoEspera = 5000;
+    clicada.show();
+    const int altura = clicada.height();
+    EXPECT_GT(altura, 163) << "one carriage return grows the window by a line";
+    clicada.Tick();
+    QTest::mouseClick(Filho<QLabel>(clicada, "lMensagem"), Qt::LeftButton);
+    EXPECT_FALSE(clicada.Contando());
+    EXPECT_EQ(Filho<QPushButton>(clicada, "btOK")->text().toStdString(), "OK");
+    relogio.Dormir(10000);
+    EXPECT_TRUE(clicada.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The main window per mode, its QR panel (the drawn picture decodes back to the text) and Esc.
+
+#include "app/frPrincipal.h"
+
+#include "platform/Environment.h"
+#include "tests/app/support/InteracaoRoteirizada.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Janela {
+    testsupport::TempDir pasta;
+    testsupport::InteracaoRoteirizada interacao;
+    std::unique_ptr<TfrmTefConfig> janela;
+
+    explicit Janela(const std::string& modo) {
+        platform::UnsetEnv(kVariavelRastro);
+        interacao.RastrosLivres = true;
+        TArgumentos args;
+        args.ModoExecucao = modo;
+        janela = std::make_unique<TfrmTefConfig>(interacao, args, pasta.file("Quendo.ini"),
+                                                 pasta.file("Venda.ini"));
+        janela->show();
+        // The show step runs right after the window is on screen.
+        QCoreApplication::processEvents();
+    }
+    template <class T> T* Filho(const char* nome) {
+        T* f = janela->findChild<T*>(nome);
+        EXPECT_NE(f, nullptr) << nome;
+        return f;
+    }
+    QTimer* Timer() { return Filho<QTimer>("tmrParaExecutarOpcaoDaDllAposShow"); }
+};
+
+TEST(JanelaPrincipal, TheLayoutOfEachMode) {
+    struct Caso {
+        const char* modo;
+        int largura;
+        bool paginas, impressao, timer;
+    };
+    const Caso casos[] = {
+        {"config", 1128, true, true, false},
+        {"ativar", 340, true, false, true},
+        {"admin", 340, true, true, true},
+        {"Venda", 340, false, true, false}, // unknown: the idle narrow window
+    };
+    for (const auto& c : casos) {
+        Janela j(c.modo);
+        EXPECT_EQ(j.janela->width(), c.largura) << c.modo;
+        EXPECT_EQ(j.janela->height(), 611) << c.modo;
+        EXPECT_GE(j.Filho<QWidget>("pDireita")->x(), 340) << "the pages lie right of the narrow column";
+        EXPECT_EQ(!j.Filho<QTabWidget>("pgPrincipal")->isHidden(), c.paginas) << c.modo;
+        EXPECT_EQ(!j.Filho<QPlainTextEdit>("mImpressao")->isHidden(), c.impressao) << c.modo;
+        EXPECT_EQ(j.Timer()->isActive(), c.timer) << c.modo;
+        EXPECT_EQ(j.Timer()->interval(), 300);
+        j.Timer()->stop();
+        EXPECT_EQ(j.janela->windowTitle().toStdString(), "Brelvo TEF API");
+        EXPECT_EQ(j.interacao.Chamadas.back(), std::string("rastro: Modo de execução: ") + c.modo);
+    }
+}
+
+TEST(JanelaPrincipal, TheComboBoxesListTheEnumerationNames) {
+    Janela j("config");
+    auto* gp = j.Filho<QComboBox>("cbxGP");
+    ASSERT_EQ(gp->count(), 3);
+    EXPECT_EQ(gp->itemText(2).toStdString(), "tefApiCliSiTEF");
+    auto* modelo = j.Filho<QComboBox>("cbxModelo");
+    ASSERT_EQ(modelo->count(), 14);
+    EXPECT_EQ(modelo->itemText(0).toStdString(), "ppTexto");
+    EXPECT_EQ(modelo->itemText(13).toStdString(), "ppExterno");
+    EXPECT_EQ(modelo->currentIndex(), 1);
+    auto* pagina = j.Filho<QComboBox>("cbxPagCodigo");
+    ASSERT_EQ(pagina->count(), 7);
+    EXPECT_EQ(pagina->itemText(6).toStdString(), "pc1252");
+    EXPECT_EQ(pagina->currentText().toStdString(), "pc850");
+}
+
+TEST(JanelaPrincipal, TheQRPanelShowsInTheNarrowWindowBesideTheMessagesAndDecodesBack) {
+    Janela j("venda");
+    j.Timer()->stop();
+    TQuendoApp& app = j.janela->Nucleo();
+    app.OvraTEFAPI1QuandoExibirMensagem("LEIA O QR CODE", telaCliente, -1);
+    const std::string texto = "00020126580014br.gov.bcb.pix0136pagamento-ção-19,99";
+    app.OvraTEFAPI1QuandoExibirQRCode(texto);
+    auto* qr = j.Filho<QLabel>("imgQRCode");
+    EXPECT_TRUE(qr->isVisible());
+    EXPECT_TRUE(j.Filho<QWidget>("pMensagens")->isVisible()) << "the messages stay on screen";
+    EXPECT_TRUE(j.Filho<QWidget>("pMensagemCliente")->isVisible());
+    EXPECT_FALSE(j.Filho<QWidget>("pMensagemOperador")->isVisible());
+    EXPECT_FALSE(j.Filho<QPlainTextEdit>("mImpressao")->isVisible());
+    EXPECT_GE(qr->mapTo(j.janela.get(), QPoint(qr->width(), 0)).x(), 0);
+    EXPECT_LE(qr->mapTo(j.janela.get(), QPoint(qr->width(), 0)).x(), 340) << "inside the narrow window";
+
+    // What is on screen, read back by a reader.
+    const QImage tela = qr->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    const auto lido =
+        ZXing::ReadBarcode(ZXing::ImageView(tela.constBits(), tela.width(), tela.height(),
+                                            ZXing::ImageFormat::Lum, static_cast<int>(tela.bytesPerLine())));
+    ASSERT_TRUE(lido.isValid());
+    const std::string bytes(lido.bytes().begin(), lido.bytes().end());
+    EXPECT_EQ(bytes, "\xEF\xBB\xBF" + texto) << "UTF-8 after a byte-order mark";
+    EXPECT_EQ(lido.ecLevel(), "L");
+    // One picture element per module, quiet zone of two.
+    const QImage& modulos = j.janela->ImagemQRCode();
+    for (int i = 0; i < modulos.width(); ++i)
+        for (int k : {0, 1})
+            ASSERT_EQ(modulos.pixel(i, k) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(modulos.pixel(2, 2) & 0xFFFFFF, 0u) << "the finder pattern starts after the quiet zone";
+
+    app.OvraTEFAPI1QuandoExibirQRCode("");
+    EXPECT_FALSE(qr->isVisible());
+    EXPECT_TRUE(j.Filho<QPlainTextEdit>("mImpressao")->isVisible());
+}
+
+TEST(JanelaPrincipal, EscClicksTheOperationButtonOnlyWhenItShows) {
+    Janela j("venda");
+    j.Timer()->stop();
+    TQuendoApp& app = j.janela->Nucleo();
+    auto* botao = j.Filho<QPushButton>("btOperacao");
+    EXPECT_FALSE(botao->isVisible());
+    QTest::keyClick(j.janela.get(), Qt::Key_Escape);
+    EXPECT_FALSE(app.CanceladoPeloOperador());
+    bool cancelar = false;
+    app.OvraTEFAPI1QuandoEsperarOperacao(opapiPinPad, cancelar);
+    EXPECT_TRUE(botao->isVisible());
+    EXPECT_EQ(botao->text().toStdString(), "ESC - Cancelar");
+    QTest::keyClick(j.janela.get(), Qt::Key_Escape);
+    EXPECT_TRUE(app.CanceladoPeloOperador());
+}
+
+TEST(JanelaPrincipal, TheConfigurationPageSavesAndReadsBackWithTheSoftwareHouseRestored) {
+    Janela j("config");
+    j.Filho<QLineEdit>("edRazaoSocial")->setText("Outra Casa");
+    j.Filho<QComboBox>("cbxGP")->setCurrentIndex(1);
+    j.Filho<QComboBox>("cbxPorta")->setCurrentText("/dev/usb/lp0");
+    j.Filho<QCheckBox>("cbConfirmarAutomaticamente")->setChecked(false);
+    QTest::mouseClick(j.Filho<QPushButton>("btSalvarParametros"), Qt::LeftButton);
+    j.Filho<QComboBox>("cbxGP")->setCurrentIndex(0);
+    QTest::mouseClick(j.Filho<QPushButton>("btLerParametros"), Qt::LeftButton);
+    EXPECT_EQ(j.Filho<QComboBox>("cbxGP")->currentText().toStdString(), "tefApiPayGoWeb");
+    EXPECT_EQ(j.Filho<QComboBox>("cbxPorta")->currentText().toStdString(), "/dev/usb/lp0");
+    EXPECT_FALSE(j.Filho<QCheckBox>("cbConfirmarAutomaticamente")->isChecked());
+    EXPECT_EQ(j.Filho<QLineEdit>("edRazaoSocial")->text().toStdString(), "Brelvo Sistemas");
+    EXPECT_EQ(j.janela->Nucleo().Config.GP, 1) << "the record mirrors the page";
+}
+
+TEST(JanelaPrincipal, ErrorsInSlotsReachTheLogAreaNotQt) {
+    Janela j("config");
+    j.Filho<QComboBox>("cbxPorta")->setCurrentText("x");
+    // A configuration file that cannot be written: a folder in its place.
+    std::filesystem::create_directory(j.pasta.file("Quendo.ini"));
+    QTest::mouseClick(j.Filho<QPushButton>("btSalvarParametros"), Qt::LeftButton);
+    const std::string log = j.Filho<QPlainTextEdit>("mLog")->toPlainText().toStdString();
+    EXPECT_NE(log.find("- GravarConfiguracao"), std::string::npos);
+    EXPECT_NE(log.find("***************"), std::string::npos) << log;
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// The widget tests' main: one QApplication for the whole run, offscreen unless a platform is set.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef QUENDO_LOCALE_TESTE
+    // The user's locale, which QApplication switches the process to.
+    qputenv("LC_ALL", QUENDO_LOCALE_TESTE);
+#endif
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
