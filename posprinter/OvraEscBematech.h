@@ -7,6 +7,8 @@
 class TOvraEscBematech : public TOvraPosPrinterClass {
 public:
     explicit TOvraEscBematech(TOvraPosPrinter& AOwner);
+    std::string ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) override;
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     std::string ComandoPaginaCodigo(TOvraPosPaginaCodigo APagCodigo) override;
     std::string ComandoGaveta(int NumGaveta = 1) override;

@@ -6,6 +6,7 @@
 class TOvraEscCustomPos : public TOvraEscPosEpson {
 public:
     explicit TOvraEscCustomPos(TOvraPosPrinter& AOwner);
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     std::string ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Ligar) override;
     std::string ComandoConfiguraModoPagina() override;

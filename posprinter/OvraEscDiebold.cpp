@@ -1,4 +1,5 @@
 #include "OvraEscDiebold.h"
+#include "OvraEscPosGraficos.h"
 
 TOvraEscDiebold::TOvraEscDiebold(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
     ModeloStr = "EscDiebold";
@@ -13,4 +14,16 @@ std::string TOvraEscDiebold::LerInfo() {
     Info.clear();
     AddInfo("Fabricante", "Diebold");
     return InfoComoTexto();
+}
+
+// Diebold draws Code 128 from the data alone: no subset prefix.
+std::string TOvraEscDiebold::ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) {
+    return escpos::ComandoCodBarras(PosPrinter(), ATag, PosPrinter().AjustarCodBarras(ACodigo, ATag), false);
+}
+
+// Function 165 under ESC, the first command setting the alignment instead of the model.
+std::string TOvraEscDiebold::ComandoQrCode(const std::string& ACodigo) {
+    const unsigned char a = PosPrinter().Alinhamento() == alEsquerda ? '0' : '1';
+    return escpos::ComandoQrCode(PosPrinter(), Bytes({0x1B, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42, a}), ACodigo,
+                                 0x1B);
 }

@@ -1,4 +1,5 @@
 #include "OvraEscPosEpson.h"
+#include "OvraEscPosGraficos.h"
 
 #include "OvraPosRespostas.h"
 
@@ -294,4 +295,14 @@ void TOvraEscPosEpson::VerificarKeyCodes() {
         throw EPosPrinterException("KeyCode1 deve estar entre 32 a 126");
     if (logo.KeyCode2 < 32 || logo.KeyCode2 > 126)
         throw EPosPrinterException("KeyCode2 deve estar entre 32 a 126");
+}
+
+std::string TOvraEscPosEpson::ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) {
+    return escpos::ComandoCodBarras(PosPrinter(), ATag, PosPrinter().AjustarCodBarras(ACodigo, ATag), true);
+}
+
+std::string TOvraEscPosEpson::ComandoQrCode(const std::string& ACodigo) {
+    const auto tipo = static_cast<unsigned char>('0' + PosPrinter().ConfigQRCode.Tipo());
+    return escpos::ComandoQrCode(PosPrinter(), Bytes({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, tipo, 0x00}),
+                                 ACodigo);
 }

@@ -9,6 +9,8 @@
 class TOvraEscPosEpson : public TOvraPosPrinterClass {
 public:
     explicit TOvraEscPosEpson(TOvraPosPrinter& AOwner);
+    std::string ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) override;
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     // The Epson table, written once; a dialect starts from it.
     static TOvraPosComandos ComandosEpson();

@@ -6,6 +6,7 @@
 class TOvraEscSunmi : public TOvraEscPosEpson {
 public:
     explicit TOvraEscSunmi(TOvraPosPrinter& AOwner);
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     std::string ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Ligar) override;
     std::string ComandoPaginaCodigo(TOvraPosPaginaCodigo APagCodigo) override;

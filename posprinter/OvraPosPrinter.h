@@ -355,6 +355,11 @@ public:
     }
     void ImprimirTags();
     int CalcularAlturaTexto(int ALinhas) const;
+    // Bar-code data cleaned for its tag: what the symbology cannot hold is dropped, fixed-length
+    // codes padded, at most 255 bytes. The printer computes any check digit.
+    std::string AjustarCodBarras(const std::string& ABarCode, const std::string& ABarCodeTag) const;
+    // The printed height in dots of an alphanumeric QR code at error level M.
+    int CalcularAlturaQRCodeAlfaNumM(const std::string& QRCodeData) const;
     int CalcularLinhasAltura(int AAltura) const;
     std::string ConfigurarRegiaoModoPagina(int AEsquerda, int ATopo, int AAltura, int ALargura,
                                            TOvraPosDirecao ADirecao) const;
