@@ -108,3 +108,16 @@ std::string TOvraEscCustomPos::ComandoQrCode(const std::string& ACodigo) {
            escpos::LE2(ACodigo.size() + 3) + Bytes({0x31, 0x50, 0x31}) + ACodigo +
            Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x31});
 }
+
+std::string TOvraEscCustomPos::ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                                              int AHeight) {
+    return escpos::ImagemEmColunas(*this, RasterStr, AWidth, AHeight, true);
+}
+
+std::string TOvraEscCustomPos::ComandoGravarLogoRasterStr(const std::string&, int, int) {
+    throw EPosPrinterException("Comando GravarLogoRasterStr ainda não suportado na CustomPos");
+}
+
+std::string TOvraEscCustomPos::ComandoApagarLogo() {
+    throw EPosPrinterException("Comando ApagarLogo ainda não suportado na CustomPos");
+}

@@ -168,3 +168,7 @@ std::string TOvraEscDaruma::ComandoQrCode(const std::string& ACodigo) {
     const unsigned char c = erro == 0 ? 0 : static_cast<unsigned char>("-MQH"[erro]);
     return Bytes({0x1B, 0x81}) + escpos::LE2(ACodigo.size() + 2) + Bytes({s, c}) + ACodigo;
 }
+
+std::string TOvraEscDaruma::ComandoLogo() {
+    return Bytes({0x16, 0x08, 0x16, 0x09});
+}

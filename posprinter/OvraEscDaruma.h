@@ -9,6 +9,7 @@
 class TOvraEscDaruma : public TOvraPosPrinterClass {
 public:
     explicit TOvraEscDaruma(TOvraPosPrinter& AOwner);
+    std::string ComandoLogo() override;
     std::string ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) override;
     std::string ComandoQrCode(const std::string& ACodigo) override;
 

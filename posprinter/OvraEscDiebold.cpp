@@ -1,6 +1,8 @@
 #include "OvraEscDiebold.h"
 #include "OvraEscPosGraficos.h"
 
+#include <algorithm>
+
 TOvraEscDiebold::TOvraEscDiebold(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
     ModeloStr = "EscDiebold";
     Cmd.DesligaExpandido = Bytes({0x1B, 0x21, 0x00});
@@ -26,4 +28,11 @@ std::string TOvraEscDiebold::ComandoQrCode(const std::string& ACodigo) {
     const unsigned char a = PosPrinter().Alinhamento() == alEsquerda ? '0' : '1';
     return escpos::ComandoQrCode(PosPrinter(), Bytes({0x1B, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42, a}), ACodigo,
                                  0x1B);
+}
+
+// Diebold names its logos by number, the two key codes as its digits.
+std::string TOvraEscDiebold::ComandoLogo() {
+    const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
+    const int n = escpos::NumeroDosKeyCodes(logo).value_or(0);
+    return Bytes({0x1D, 0x30, 0x39, static_cast<unsigned char>(std::min(n, 9))});
 }

@@ -1,5 +1,7 @@
 #include "OvraEscPosGraficos.h"
 
+#include "OvraImage.h"
+
 #include <algorithm>
 
 namespace escpos {
@@ -95,6 +97,76 @@ std::string ComandoQrCode(const TOvraPosPrinter& APrinter, const std::string& AM
                {p, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, static_cast<unsigned char>('0' + cfg.ErrorLevel())}) +
            Bytes({p, 0x28, 0x6B}) + LE2(ADados.size() + 3) + Bytes({0x31, 0x50, 0x30}) + ADados +
            Bytes({p, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30});
+}
+
+} // namespace escpos
+
+namespace escpos {
+
+std::string ImagemEmColunas(TOvraPosPrinterClass& AClasse, const std::string& ARasterStr, int AWidth,
+                            int AHeight, bool ComLF) {
+    const std::vector<std::string> bandas = RasterStrToColunas(ARasterStr, AWidth, AHeight, 24);
+    const std::size_t colunas = BytesPorLinha(AWidth) * 8;
+    std::string r = AClasse.ComandoEspacoEntreLinhas(16);
+    for (const auto& banda : bandas) {
+        r += Bytes({0x1B, 0x2A, 0x21}) + LE2(colunas) + banda;
+        if (ComLF)
+            r += '\n';
+    }
+    return r + AClasse.ComandoEspacoEntreLinhas(AClasse.PosPrinter().EspacoEntreLinhas());
+}
+
+std::string EnquadrarGraficos(const std::string& ACorpo) {
+    if (ACorpo.size() <= 65535)
+        return Bytes({0x1D, 0x28, 0x4C}) + LE2(ACorpo.size()) + ACorpo;
+    return Bytes({0x1D, 0x38, 0x4C}) + LE2(ACorpo.size() & 0xFFFF) + LE2(ACorpo.size() >> 16) + ACorpo;
+}
+
+std::string ImagemRaster(const std::string& ARasterStr, int AWidth, int AHeight) {
+    ValidarRasterStr(ARasterStr, AWidth, AHeight);
+    const std::string corpo = Bytes({0x30, 0x70, 0x30, 0x01, 0x01, 0x31}) +
+                              LE2(static_cast<std::size_t>(AWidth)) + LE2(static_cast<std::size_t>(AHeight)) +
+                              ARasterStr;
+    return EnquadrarGraficos(corpo) + Bytes({0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32});
+}
+
+int NumeroLogo(std::uint8_t AKeyCode) {
+    return AKeyCode >= '0' && AKeyCode <= '9' ? AKeyCode - '0' : AKeyCode;
+}
+
+std::optional<int> NumeroDosKeyCodes(const TOvraConfigLogo& ALogo) {
+    const auto digito = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+    if (!digito(ALogo.KeyCode1) || !digito(ALogo.KeyCode2))
+        return std::nullopt;
+    return (ALogo.KeyCode1 - '0') * 10 + (ALogo.KeyCode2 - '0');
+}
+
+unsigned char FatorEscala(const TOvraConfigLogo& ALogo) {
+    return static_cast<unsigned char>((ALogo.FatorX > 1 ? 1 : 0) + (ALogo.FatorY > 1 ? 2 : 0));
+}
+
+namespace {
+void ExigirPosicaoLegada(const TOvraConfigLogo& ALogo) {
+    if (NumeroLogo(ALogo.KeyCode1) != 1)
+        throw EPosPrinterException(
+            "OvraPosPrinter gravando Logo em modo Legado (FS q), somente aceita a posição \"1\"");
+}
+} // namespace
+
+std::string GravarLogoLegado(const TOvraConfigLogo& ALogo, const std::string& ARasterStr, int AWidth,
+                             int AHeight) {
+    ExigirPosicaoLegada(ALogo);
+    ValidarRasterStr(ARasterStr, AWidth, AHeight);
+    const std::size_t y = (static_cast<std::size_t>(AHeight) + 7) / 8;
+    // The whole picture as one band: one column of y bytes per dot of the width.
+    std::string dados = RasterStrToColunas(ARasterStr, AWidth, AHeight, static_cast<int>(y * 8)).front();
+    dados.resize(static_cast<std::size_t>(AWidth) * y * 8, '\0');
+    return Bytes({0x1C, 0x71, 0x01}) + LE2(static_cast<std::size_t>(AWidth)) + LE2(y) + dados;
+}
+
+std::string ApagarLogoLegado(const TOvraConfigLogo& ALogo) {
+    ExigirPosicaoLegada(ALogo);
+    return Bytes({0x1C, 0x71, 0x01, 0x01, 0x00, 0x01, 0x00}) + std::string(8, '\0');
 }
 
 } // namespace escpos

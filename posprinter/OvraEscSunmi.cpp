@@ -51,3 +51,19 @@ std::string TOvraEscSunmi::ComandoQrCode(const std::string& ACodigo) {
     return escpos::ComandoQrCode(PosPrinter(), Bytes({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, 0x00, 0x00}),
                                  ACodigo);
 }
+
+std::string TOvraEscSunmi::ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                                          int AHeight) {
+    return escpos::ImagemEmColunas(*this, RasterStr, AWidth, AHeight, false);
+}
+
+// Sunmi keeps no logos.
+std::string TOvraEscSunmi::ComandoLogo() {
+    return {};
+}
+std::string TOvraEscSunmi::ComandoGravarLogoRasterStr(const std::string&, int, int) {
+    return {};
+}
+std::string TOvraEscSunmi::ComandoApagarLogo() {
+    return {};
+}
