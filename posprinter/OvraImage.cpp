@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <memory>
+
+#ifdef QUENDO_STB_IMAGE
+#include <stb/stb_image.h>
+#endif
 
 namespace {
 
@@ -87,6 +93,31 @@ std::string BMPMonoToRasterStr(std::string_view ABMPStream, bool Inverter, int& 
         }
     }
     return raster;
+}
+
+std::string ImagemToRasterStr(std::string_view AImagem, int& AWidth, int& AHeight) {
+    if (IsBMPMonocromatico(AImagem))
+        return BMPMonoToRasterStr(AImagem, true, AWidth, AHeight);
+#ifdef QUENDO_STB_IMAGE
+    if (AImagem.size() > static_cast<std::size_t>(INT_MAX))
+        throw EOvraImage("Imagem não é BMP Monocromática");
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(AImagem.data());
+    const int tamanho = static_cast<int>(AImagem.size());
+    int w = 0, h = 0, canais = 0;
+    if (!stbi_info_from_memory(bytes, tamanho, &w, &h, &canais))
+        throw EOvraImage("Imagem não é BMP Monocromática");
+    // The header's word is checked before the decoder allocates by it.
+    VerificarDimensoes(w, h);
+    std::unique_ptr<stbi_uc, void (*)(void*)> dots(stbi_load_from_memory(bytes, tamanho, &w, &h, &canais, 3),
+                                                   stbi_image_free);
+    if (!dots)
+        throw EOvraImage("Imagem não é BMP Monocromática");
+    AWidth = w;
+    AHeight = h;
+    return RGBToRasterStr(dots.get(), w, h);
+#else
+    throw EOvraImage("Imagem não é BMP Monocromática");
+#endif
 }
 
 std::string RGBToRasterStr(const std::uint8_t* ARGB, int AWidth, int AHeight) {

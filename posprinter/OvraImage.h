@@ -38,6 +38,11 @@ bool IsBMPMonocromatico(std::string_view ABMPStream);
 // bit. The header is checked against the stream before anything is allocated; raises EOvraImage.
 std::string BMPMonoToRasterStr(std::string_view ABMPStream, bool Inverter, int& AWidth, int& AHeight);
 
+// Any image file's bytes: a monochrome BMP as above; otherwise, where the image decoder is built
+// in, the usual BMP depths, PNG and the like by luminance. The decoder is told the dimensions are
+// acceptable before it allocates anything. Raises EOvraImage.
+std::string ImagemToRasterStr(std::string_view AImagem, int& AWidth, int& AHeight);
+
 // Dots given as 8-bit RGB triples, row by row from the top, into a raster string: a dot whose
 // brightness trunc(R*0.3 + G*0.59 + B*0.11) is 127 or less is black.
 std::string RGBToRasterStr(const std::uint8_t* ARGB, int AWidth, int AHeight);

@@ -120,7 +120,7 @@ std::string ArquivoImagemToRasterStr(const std::string& AArquivo, int& AWidth, i
         throw EOvraImage("Imagem não é BMP Monocromática");
     if (!conteudo)
         throw EPosPrinterException("Arquivo: " + caminho + " não encontrado");
-    return BMPMonoToRasterStr(*conteudo, true, AWidth, AHeight);
+    return ImagemToRasterStr(*conteudo, AWidth, AHeight);
 }
 
 std::string TOvraPosPrinterClass::ComandoImprimirImagemRasterStr(const std::string&, int, int) {

@@ -1,7 +1,7 @@
-// Any bytes as an image: a BMP stream, Base64 text and ASCII art, then the raster into column bands
-// and back to ASCII art. Only EOvraImage may be raised; nothing may read out of bounds or allocate
-// more than the limits allow; a raster that converts has the size its dimensions give, and its
-// bands and ASCII art agree with it.
+// Any bytes as an image: a BMP stream, any image file the decoder knows, Base64 text and ASCII art, then the
+// raster into column bands and back to ASCII art. Only EOvraImage may be raised; nothing may read out of
+// bounds or allocate more than the limits allow; a raster that converts has the size its dimensions give, and
+// its bands and ASCII art agree with it.
 
 #include "posprinter/OvraImage.h"
 
@@ -39,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     try {
         const std::string raster = BMPMonoToRasterStr(entrada, true, w, h);
         Exigir(w % 8 == 0);
+        Verificar(raster, w, h);
+    } catch (const EOvraImage&) {
+    }
+    try {
+        const std::string raster = ImagemToRasterStr(entrada, w, h);
         Verificar(raster, w, h);
     } catch (const EOvraImage&) {
     }

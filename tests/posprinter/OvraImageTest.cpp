@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifdef QUENDO_STB_IMAGE
+#include <stb/stb_image_write.h>
+#endif
+
 namespace {
 
 using testeimpressora::H;
@@ -195,6 +199,42 @@ TEST(OvraImageTest, RgbDotsByLuminance) {
                                  0,   0,   0,   0,   0,   0,   0, 0, 0,   0, 0,   0, 0,   0, 0, 0};
     EXPECT_EQ(Hex(RGBToRasterStr(dots, 11, 1)), Hex(H("AF E0")));
 }
+
+#ifdef QUENDO_STB_IMAGE
+void Acrescentar(void* contexto, void* dados, int tamanho) {
+    static_cast<std::string*>(contexto)->append(static_cast<const char*>(dados),
+                                                static_cast<std::size_t>(tamanho));
+}
+
+// A 24-bit BMP and a PNG, written by a separate encoder, read back dot for dot; grey levels fall
+// on either side of the threshold.
+TEST(OvraImageTest, OtherImageFormatsByLuminance) {
+    const std::vector<std::string> arte = {"1000000001", "0110000110", "0001111000"};
+    std::vector<unsigned char> rgb;
+    for (const auto& linha : arte)
+        for (char c : linha)
+            for (int k = 0; k < 3; ++k)
+                rgb.push_back(c == '1' ? 127 : 128);
+    int w = 0, h = 0;
+    const std::string esperado = AscIIToRasterStr(arte, w, h);
+    std::string bmp, png;
+    ASSERT_TRUE(stbi_write_bmp_to_func(Acrescentar, &bmp, 10, 3, 3, rgb.data()));
+    ASSERT_TRUE(stbi_write_png_to_func(Acrescentar, &png, 10, 3, 3, rgb.data(), 30));
+    for (const std::string* imagem : {&bmp, &png}) {
+        int iw = 0, ih = 0;
+        EXPECT_EQ(Hex(ImagemToRasterStr(*imagem, iw, ih)), Hex(esperado));
+        EXPECT_EQ(iw, 10);
+        EXPECT_EQ(ih, 3);
+    }
+    // A header claiming a huge picture is refused before the decoder allocates.
+    std::string grande = png;
+    grande[16] = 0x7F; // width in the IHDR chunk
+    int iw = 0, ih = 0;
+    EXPECT_THROW(ImagemToRasterStr(grande, iw, ih), EOvraImage);
+    EXPECT_THROW(ImagemToRasterStr("GIF89a", iw, ih), EOvraImage);
+    EXPECT_THROW_MSG(ImagemToRasterStr("texto qualquer", iw, ih), EOvraImage, "Imagem não é BMP Monocromática");
+}
+#endif
 
 TEST(OvraImageTest, Base64TestAndDecoder) {
     struct Caso {
