@@ -5,12 +5,14 @@
 // set, none of which may take more than twice Epson's time. bench/peer/recibo.mjs encodes the same receipt
 // with a popular npm encoder; bench/comparar_recibo.sh runs both and prints the ratio.
 
+#include "posprinter/OvraImage.h"
 #include "posprinter/OvraPosPrinter.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -155,5 +157,65 @@ void BM_ReciboPorModelo(benchmark::State& state) {
     state.SetLabel(ModeloPosPrinterNome(modelo));
 }
 BENCHMARK(BM_ReciboPorModelo)->DenseRange(ppTexto, ppEscSunmi);
+
+// A 576 x 200 monochrome BMP (rows padded to 4 bytes), a checkerboard of 8-dot squares.
+std::string BMP576x200() {
+    const std::size_t w = 576, h = 200, stride = 72;
+    std::string bmp(62, '\0');
+    auto le = [&](std::size_t pos, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            bmp[pos + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    le(10, 62);
+    le(18, static_cast<std::uint32_t>(w));
+    le(22, static_cast<std::uint32_t>(h));
+    bmp[26] = 1;
+    bmp[28] = 1;
+    le(34, static_cast<std::uint32_t>(stride * h));
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < stride; ++x)
+            bmp += static_cast<char>(((x + y / 8) % 2) ? 0xFF : 0x00);
+    return bmp;
+}
+
+void BM_ConverterBMP576x200(benchmark::State& state) {
+    const std::string bmp = BMP576x200();
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        benchmark::DoNotOptimize(BMPMonoToRasterStr(bmp, true, w, h));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConverterBMP576x200);
+
+// The logo printed as a raster image, then a receipt with a QR code and a Code 128 bar code.
+void BM_LogoEReciboComCodigos(benchmark::State& state) {
+    const auto modelo = static_cast<TOvraPosPrinterModelo>(state.range(0));
+    const std::string bmp = BMP576x200();
+    const std::string recibo = ReciboTipico() + "<qrcode>" + std::string(300, 'A') +
+                               "</qrcode><code128>NFC-E 3519 0312 3456 7800 0190</code128></corte>";
+    TOvraPosPrinter impressora;
+    impressora.SetModelo(modelo);
+    impressora.SetColunasFonteNormal(kColunas);
+    impressora.SetPorta("NULL");
+    std::size_t bytes = 0;
+    impressora.OnEnviarStringDevice = [&](const std::string& s, bool& tratado) {
+        bytes += s.size();
+        benchmark::DoNotOptimize(s.data());
+        tratado = true;
+    };
+    impressora.Ativar();
+    for (auto _ : state) {
+        bytes = 0;
+        impressora.ImprimirImagemStream(bmp);
+        impressora.Imprimir(recibo);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetLabel(ModeloPosPrinterNome(modelo));
+}
+BENCHMARK(BM_LogoEReciboComCodigos)->Arg(ppEscPosEpson)->Arg(ppEscBematech)->Arg(ppEscPosStar);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "OvraEscBematech.h"
+#include "OvraEscPosGraficos.h"
 
 #include "OvraPosRespostas.h"
 
@@ -107,4 +108,51 @@ std::string TOvraEscBematech::LerInfo() {
     if (auto b3 = ByteDaResposta(p.TxRx(PedidoStatus(), 5, 0, false), 3))
         AddInfo("Guilhotina", !BitLigado(*b3, 2));
     return InfoComoTexto();
+}
+
+// Bematech draws Code 128 from the data alone: no subset prefix.
+std::string TOvraEscBematech::ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) {
+    return escpos::ComandoCodBarras(PosPrinter(), ATag, PosPrinter().AjustarCodBarras(ACodigo, ATag), false);
+}
+
+std::string TOvraEscBematech::ComandoQrCode(const std::string& ACodigo) {
+    if (ACodigo.size() > 65535)
+        throw EPosPrinterException("QRCode muito grande");
+    const TOvraConfigQRCode& cfg = PosPrinter().ConfigQRCode;
+    return Bytes({0x1D, 0x6B, 0x51, static_cast<unsigned char>(cfg.ErrorLevel()),
+                  static_cast<unsigned char>(2 * cfg.LarguraModulo()), 0x00, 0x01}) +
+           escpos::LE2(ACodigo.size()) + ACodigo;
+}
+
+std::string TOvraEscBematech::ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                                             int AHeight) {
+    return escpos::ImagemEmColunas(*this, RasterStr, AWidth, AHeight, true);
+}
+
+std::string TOvraEscBematech::ComandoLogo() {
+    const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
+    const int n =
+        logo.KeyCode2 != 0 ? escpos::NumeroDosKeyCodes(logo).value_or(1) : escpos::NumeroLogo(logo.KeyCode1);
+    return Bytes({0x1C, 0x70, static_cast<unsigned char>(n), escpos::FatorEscala(logo)});
+}
+
+namespace {
+// The printer keeps one logo, in a fixed place.
+void ExigirLogoFixo(const TOvraConfigLogo& ALogo) {
+    if (ALogo.KeyCode1 != 1 || ALogo.KeyCode2 != 0)
+        throw EPosPrinterException("Bematech apenas aceitas KeyCode1=1, KeyCode2=0");
+}
+} // namespace
+
+std::string TOvraEscBematech::ComandoGravarLogoRasterStr(const std::string& RasterStr, int AWidth,
+                                                         int AHeight) {
+    const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
+    ExigirLogoFixo(logo);
+    return escpos::GravarLogoLegado(logo, RasterStr, AWidth, AHeight);
+}
+
+std::string TOvraEscBematech::ComandoApagarLogo() {
+    const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
+    ExigirLogoFixo(logo);
+    return escpos::ApagarLogoLegado(logo);
 }

@@ -7,6 +7,13 @@
 class TOvraEscBematech : public TOvraPosPrinterClass {
 public:
     explicit TOvraEscBematech(TOvraPosPrinter& AOwner);
+    std::string ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                               int AHeight) override;
+    std::string ComandoLogo() override;
+    std::string ComandoGravarLogoRasterStr(const std::string& RasterStr, int AWidth, int AHeight) override;
+    std::string ComandoApagarLogo() override;
+    std::string ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) override;
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     std::string ComandoPaginaCodigo(TOvraPosPaginaCodigo APagCodigo) override;
     std::string ComandoGaveta(int NumGaveta = 1) override;

@@ -1,4 +1,8 @@
 #include "OvraEscCustomPos.h"
+#include "OvraEscPosGraficos.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "OvraPosRespostas.h"
 #include "platform/Text.h"
@@ -89,4 +93,31 @@ std::string TOvraEscCustomPos::LerInfo() {
 
 void TOvraEscCustomPos::VerificarKeyCodes() {
     ExigirKeyCodesFixos("Custom");
+}
+
+std::string TOvraEscCustomPos::ComandoQrCode(const std::string& ACodigo) {
+    if (ACodigo.size() > 65535 - 3)
+        throw EPosPrinterException("QRCode muito grande");
+    const TOvraConfigQRCode& cfg = PosPrinter().ConfigQRCode;
+    const unsigned char m = cfg.Tipo() == 2 ? 0 : 1;
+    const auto s = static_cast<unsigned char>(std::max(2, cfg.LarguraModulo()));
+    const auto e = static_cast<unsigned char>(cfg.ErrorLevel());
+    return Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x41, m}) +
+           Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42, s}) +
+           Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, e}) + Bytes({0x1D, 0x28, 0x6B}) +
+           escpos::LE2(ACodigo.size() + 3) + Bytes({0x31, 0x50, 0x31}) + ACodigo +
+           Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x31});
+}
+
+std::string TOvraEscCustomPos::ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                                              int AHeight) {
+    return escpos::ImagemEmColunas(*this, RasterStr, AWidth, AHeight, true);
+}
+
+std::string TOvraEscCustomPos::ComandoGravarLogoRasterStr(const std::string&, int, int) {
+    throw EPosPrinterException("Comando GravarLogoRasterStr ainda não suportado na CustomPos");
+}
+
+std::string TOvraEscCustomPos::ComandoApagarLogo() {
+    throw EPosPrinterException("Comando ApagarLogo ainda não suportado na CustomPos");
 }

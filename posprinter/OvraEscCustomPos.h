@@ -6,6 +6,11 @@
 class TOvraEscCustomPos : public TOvraEscPosEpson {
 public:
     explicit TOvraEscCustomPos(TOvraPosPrinter& AOwner);
+    std::string ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                               int AHeight) override;
+    std::string ComandoGravarLogoRasterStr(const std::string& RasterStr, int AWidth, int AHeight) override;
+    std::string ComandoApagarLogo() override;
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     std::string ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Ligar) override;
     std::string ComandoConfiguraModoPagina() override;

@@ -1,4 +1,8 @@
 #include "OvraEscDaruma.h"
+#include "OvraEscPosGraficos.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "OvraPosRespostas.h"
 #include "platform/Text.h"
@@ -123,4 +127,48 @@ std::string TOvraEscDaruma::LerInfo() {
     if (auto b = ByteDaResposta(config, 40))
         AddInfo("CodPage", std::string(1, static_cast<char>(*b)));
     return InfoComoTexto();
+}
+
+std::string TOvraEscDaruma::ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) {
+    static constexpr std::pair<const char*, unsigned char> kTipos[] = {
+        {"<ean13>", 1},    {"<ean8>", 2},     {"<std>", 3},      {"<inter>", 4},   {"<code128>", 5},
+        {"<code128a>", 5}, {"<code128b>", 5}, {"<code128c>", 5}, {"<code39>", 6},  {"<code93>", 7},
+        {"<upca>", 8},     {"<codabar>", 9},  {"<msi>", 10},     {"<code11>", 11},
+    };
+    const std::string dados = PosPrinter().AjustarCodBarras(ACodigo, ATag);
+    const auto tipo =
+        std::find_if(std::begin(kTipos), std::end(kTipos), [&](const auto& t) { return ATag == t.first; });
+    if (tipo == std::end(kTipos))
+        return dados;
+    // The data ends at a NUL, so data holding one would end early and leave its tail to run as
+    // commands.
+    if (dados.find('\0') != std::string::npos)
+        throw EPosPrinterException("Código de barras com byte NUL nos dados");
+    const TOvraECFConfigBarras& cfg = PosPrinter().ConfigBarras;
+    const int w = cfg.LarguraLinha == 0 ? 2 : std::clamp(cfg.LarguraLinha, 2, 5);
+    const int h = cfg.Altura == 0 ? 50 : std::clamp(cfg.Altura, 50, 200);
+    return Bytes({0x1B, 0x62, tipo->second, static_cast<unsigned char>(w), static_cast<unsigned char>(h),
+                  static_cast<unsigned char>(cfg.MostrarCodigo ? 1 : 0)}) +
+           dados + Bytes({0x00});
+}
+
+std::string TOvraEscDaruma::ComandoQrCode(const std::string& ACodigo) {
+    if (ACodigo.size() > 65535 - 2)
+        throw EPosPrinterException("QRCode muito grande");
+    TOvraConfigQRCode& cfg = PosPrinter().ConfigQRCode;
+    int erro = cfg.ErrorLevel();
+    // Long data needs modules of at least 4 dots and some error correction to read back.
+    if (ACodigo.size() > 256) {
+        if (cfg.LarguraModulo() < 4)
+            cfg.SetLarguraModulo(4);
+        if (erro == 0)
+            erro = 1;
+    }
+    const auto s = static_cast<unsigned char>(std::clamp(cfg.LarguraModulo(), 3, 7));
+    const unsigned char c = erro == 0 ? 0 : static_cast<unsigned char>("-MQH"[erro]);
+    return Bytes({0x1B, 0x81}) + escpos::LE2(ACodigo.size() + 2) + Bytes({s, c}) + ACodigo;
+}
+
+std::string TOvraEscDaruma::ComandoLogo() {
+    return Bytes({0x16, 0x08, 0x16, 0x09});
 }

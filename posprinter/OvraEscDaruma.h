@@ -9,6 +9,9 @@
 class TOvraEscDaruma : public TOvraPosPrinterClass {
 public:
     explicit TOvraEscDaruma(TOvraPosPrinter& AOwner);
+    std::string ComandoLogo() override;
+    std::string ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) override;
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     // The configuration command for mode byte `c`: ESC C6, 30 "X", c, 9 "X".
     static std::string ComandoConfiguracao(char c);

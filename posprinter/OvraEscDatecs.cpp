@@ -1,4 +1,8 @@
 #include "OvraEscDatecs.h"
+#include "OvraEscPosGraficos.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "OvraPosRespostas.h"
 
@@ -32,4 +36,13 @@ std::string TOvraEscDatecs::LerInfo() {
 
 void TOvraEscDatecs::VerificarKeyCodes() {
     ExigirKeyCodesFixos(ModeloStr);
+}
+
+std::string TOvraEscDatecs::ComandoQrCode(const std::string& ACodigo) {
+    if (ACodigo.size() > 65535)
+        throw EPosPrinterException("QRCode muito grande");
+    const TOvraConfigQRCode& cfg = PosPrinter().ConfigQRCode;
+    const auto s = static_cast<unsigned char>(std::min(14, cfg.LarguraModulo()));
+    const auto e = static_cast<unsigned char>(cfg.ErrorLevel() + 1);
+    return Bytes({0x1D, 0x53, 0x00, 0x1D, 0x51, 0x06, s, e}) + escpos::LE2(ACodigo.size()) + ACodigo;
 }

@@ -6,6 +6,7 @@
 class TOvraEscDatecs : public TOvraEscPosEpson {
 public:
     explicit TOvraEscDatecs(TOvraPosPrinter& AOwner);
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     std::string LerInfo() override;
     void VerificarKeyCodes() override;

@@ -1,4 +1,7 @@
 #include "OvraEscDiebold.h"
+#include "OvraEscPosGraficos.h"
+
+#include <algorithm>
 
 TOvraEscDiebold::TOvraEscDiebold(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
     ModeloStr = "EscDiebold";
@@ -13,4 +16,23 @@ std::string TOvraEscDiebold::LerInfo() {
     Info.clear();
     AddInfo("Fabricante", "Diebold");
     return InfoComoTexto();
+}
+
+// Diebold draws Code 128 from the data alone: no subset prefix.
+std::string TOvraEscDiebold::ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) {
+    return escpos::ComandoCodBarras(PosPrinter(), ATag, PosPrinter().AjustarCodBarras(ACodigo, ATag), false);
+}
+
+// Function 165 under ESC, the first command setting the alignment instead of the model.
+std::string TOvraEscDiebold::ComandoQrCode(const std::string& ACodigo) {
+    const unsigned char a = PosPrinter().Alinhamento() == alEsquerda ? '0' : '1';
+    return escpos::ComandoQrCode(PosPrinter(), Bytes({0x1B, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42, a}), ACodigo,
+                                 0x1B);
+}
+
+// Diebold names its logos by number, the two key codes as its digits.
+std::string TOvraEscDiebold::ComandoLogo() {
+    const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
+    const int n = escpos::NumeroDosKeyCodes(logo).value_or(0);
+    return Bytes({0x1D, 0x30, 0x39, static_cast<unsigned char>(std::min(n, 9))});
 }

@@ -1,4 +1,8 @@
 #include "OvraEscElgin.h"
+#include "OvraEscPosGraficos.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "OvraPosRespostas.h"
 
@@ -27,4 +31,15 @@ void TOvraEscElgin::LerStatus(TOvraPosPrinterStatus& AStatus) {
     } catch (const std::exception&) {
         AStatus.Incluir(stErroLeitura);
     }
+}
+
+// The data ends at a NUL, so data holding one would end early and leave its tail to run as commands.
+std::string TOvraEscElgin::ComandoQrCode(const std::string& ACodigo) {
+    if (ACodigo.find('\0') != std::string::npos)
+        throw EPosPrinterException("QRCode com byte NUL nos dados");
+    const TOvraConfigQRCode& cfg = PosPrinter().ConfigQRCode;
+    const auto c = static_cast<unsigned char>("LMQH"[cfg.ErrorLevel()]);
+    return Bytes({0x1D, 0x6F, 0x00, static_cast<unsigned char>(cfg.LarguraModulo()), 0x00,
+                  static_cast<unsigned char>(cfg.Tipo())}) +
+           Bytes({0x1D, 0x6B, 0x0B, c, 0x41, 0x2C}) + ACodigo + Bytes({0x00});
 }

@@ -6,6 +6,7 @@
 class TOvraEscElgin : public TOvraEscBematech {
 public:
     explicit TOvraEscElgin(TOvraPosPrinter& AOwner);
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     std::string ComandoGaveta(int NumGaveta = 1) override;
     void LerStatus(TOvraPosPrinterStatus& AStatus) override;

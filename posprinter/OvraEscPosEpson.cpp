@@ -1,4 +1,6 @@
 #include "OvraEscPosEpson.h"
+#include "OvraEscPosGraficos.h"
+#include "OvraImage.h"
 
 #include "OvraPosRespostas.h"
 
@@ -294,4 +296,54 @@ void TOvraEscPosEpson::VerificarKeyCodes() {
         throw EPosPrinterException("KeyCode1 deve estar entre 32 a 126");
     if (logo.KeyCode2 < 32 || logo.KeyCode2 > 126)
         throw EPosPrinterException("KeyCode2 deve estar entre 32 a 126");
+}
+
+std::string TOvraEscPosEpson::ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) {
+    return escpos::ComandoCodBarras(PosPrinter(), ATag, PosPrinter().AjustarCodBarras(ACodigo, ATag), true);
+}
+
+std::string TOvraEscPosEpson::ComandoQrCode(const std::string& ACodigo) {
+    const auto tipo = static_cast<unsigned char>('0' + PosPrinter().ConfigQRCode.Tipo());
+    return escpos::ComandoQrCode(PosPrinter(), Bytes({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, tipo, 0x00}),
+                                 ACodigo);
+}
+
+// Without a second key code the printer is taken for one that knows only the older commands.
+std::string TOvraEscPosEpson::ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                                             int AHeight) {
+    if (PosPrinter().ConfigLogo.KeyCode2 == 0)
+        return escpos::ImagemEmColunas(*this, RasterStr, AWidth, AHeight, true);
+    return escpos::ImagemRaster(RasterStr, AWidth, AHeight);
+}
+
+std::string TOvraEscPosEpson::ComandoLogo() {
+    const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
+    if (logo.KeyCode2 == 0)
+        return Bytes({0x1C, 0x70, static_cast<unsigned char>(escpos::NumeroLogo(logo.KeyCode1)),
+                      escpos::FatorEscala(logo)});
+    VerificarKeyCodes();
+    return Bytes(
+        {0x1D, 0x28, 0x4C, 0x06, 0x00, 0x30, 0x45, logo.KeyCode1, logo.KeyCode2, logo.FatorX, logo.FatorY});
+}
+
+std::string TOvraEscPosEpson::ComandoGravarLogoRasterStr(const std::string& RasterStr, int AWidth,
+                                                         int AHeight) {
+    const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
+    if (logo.KeyCode2 == 0)
+        return escpos::GravarLogoLegado(logo, RasterStr, AWidth, AHeight);
+    VerificarKeyCodes();
+    ValidarRasterStr(RasterStr, AWidth, AHeight);
+    const std::string corpo = Bytes({0x30, 0x43, 0x30, logo.KeyCode1, logo.KeyCode2, 0x01}) +
+                              escpos::LE2(static_cast<std::size_t>(AWidth)) +
+                              escpos::LE2(static_cast<std::size_t>(AHeight)) + Bytes({0x31}) + RasterStr +
+                              Bytes({0x01});
+    return escpos::EnquadrarGraficos(corpo);
+}
+
+std::string TOvraEscPosEpson::ComandoApagarLogo() {
+    const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
+    if (logo.KeyCode2 == 0)
+        return escpos::ApagarLogoLegado(logo);
+    VerificarKeyCodes();
+    return Bytes({0x1D, 0x28, 0x4C, 0x04, 0x00, 0x30, 0x42, logo.KeyCode1, logo.KeyCode2});
 }

@@ -9,6 +9,13 @@
 class TOvraEscPosEpson : public TOvraPosPrinterClass {
 public:
     explicit TOvraEscPosEpson(TOvraPosPrinter& AOwner);
+    std::string ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) override;
+    std::string ComandoQrCode(const std::string& ACodigo) override;
+    std::string ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                               int AHeight) override;
+    std::string ComandoLogo() override;
+    std::string ComandoGravarLogoRasterStr(const std::string& RasterStr, int AWidth, int AHeight) override;
+    std::string ComandoApagarLogo() override;
 
     // The Epson table, written once; a dialect starts from it.
     static TOvraPosComandos ComandosEpson();

@@ -1,4 +1,5 @@
 #include "OvraEscPosStar.h"
+#include "OvraEscPosGraficos.h"
 
 #include "OvraPosRespostas.h"
 
@@ -52,4 +53,9 @@ std::string TOvraEscPosStar::LerInfo() {
         AddInfo(" MICR", BitLigado(*b, 3));
     }
     return InfoComoTexto();
+}
+
+std::string TOvraEscPosStar::ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                                            int AHeight) {
+    return escpos::ImagemEmColunas(*this, RasterStr, AWidth, AHeight, false);
 }

@@ -7,6 +7,8 @@
 class TOvraEscPosStar : public TOvraEscPosEpson {
 public:
     explicit TOvraEscPosStar(TOvraPosPrinter& AOwner);
+    std::string ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                               int AHeight) override;
 
     std::string ComandoPaginaCodigo(TOvraPosPaginaCodigo APagCodigo) override;
     std::string ComandoGaveta(int NumGaveta = 1) override;

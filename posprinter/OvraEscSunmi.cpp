@@ -1,4 +1,5 @@
 #include "OvraEscSunmi.h"
+#include "OvraEscPosGraficos.h"
 
 #include "platform/Text.h"
 
@@ -44,4 +45,25 @@ std::string TOvraEscSunmi::LerInfo() {
     AddInfo("Guilhotina",
             fabricante.find("SUNMI") != std::string::npos && modelo.find("NT") != std::string::npos);
     return InfoComoTexto();
+}
+
+std::string TOvraEscSunmi::ComandoQrCode(const std::string& ACodigo) {
+    return escpos::ComandoQrCode(PosPrinter(), Bytes({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, 0x00, 0x00}),
+                                 ACodigo);
+}
+
+std::string TOvraEscSunmi::ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,
+                                                          int AHeight) {
+    return escpos::ImagemEmColunas(*this, RasterStr, AWidth, AHeight, false);
+}
+
+// Sunmi keeps no logos.
+std::string TOvraEscSunmi::ComandoLogo() {
+    return {};
+}
+std::string TOvraEscSunmi::ComandoGravarLogoRasterStr(const std::string&, int, int) {
+    return {};
+}
+std::string TOvraEscSunmi::ComandoApagarLogo() {
+    return {};
 }

@@ -1,4 +1,8 @@
 #include "OvraEscZJiang.h"
+#include "OvraEscPosGraficos.h"
+
+#include <algorithm>
+#include <iterator>
 
 TOvraEscZJiang::TOvraEscZJiang(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
     ModeloStr = "EscZJiang";
@@ -14,4 +18,13 @@ TOvraEscZJiang::TOvraEscZJiang(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwne
 
 void TOvraEscZJiang::VerificarKeyCodes() {
     ExigirKeyCodesFixos(ModeloStr);
+}
+
+std::string TOvraEscZJiang::ComandoQrCode(const std::string& ACodigo) {
+    if (ACodigo.size() > 65535)
+        throw EPosPrinterException("QRCode muito grande");
+    const TOvraConfigQRCode& cfg = PosPrinter().ConfigQRCode;
+    const auto c = static_cast<unsigned char>("LMQH"[cfg.ErrorLevel()]);
+    const auto s = static_cast<unsigned char>(std::min(8, cfg.LarguraModulo()));
+    return Bytes({0x1B, 0x5A, 0x00, c, s}) + escpos::LE2(ACodigo.size()) + ACodigo;
 }

@@ -6,6 +6,7 @@
 class TOvraEscZJiang : public TOvraEscPosEpson {
 public:
     explicit TOvraEscZJiang(TOvraPosPrinter& AOwner);
+    std::string ComandoQrCode(const std::string& ACodigo) override;
 
     void VerificarKeyCodes() override;
 };

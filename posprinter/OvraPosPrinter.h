@@ -221,6 +221,16 @@ public:
     virtual std::string ComandoLerCMC7(int SegundosEspera);
     virtual std::string LeituraCheque();
     virtual std::string ComandoLogo();
+    // Images and logos from a raster string (see OvraImage.h); nothing where the model has no such
+    // command.
+    virtual std::string ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth, int AHeight);
+    virtual std::string ComandoGravarLogoRasterStr(const std::string& RasterStr, int AWidth, int AHeight);
+    virtual std::string ComandoApagarLogo();
+    // A file (any bitmap) or a monochrome BMP stream turned into a raster, then the raster command.
+    std::string ComandoImprimirImagemArquivo(const std::string& ArquivoBMP);
+    std::string ComandoImprimirImagemStream(const std::string& ABMPStream);
+    std::string ComandoGravarLogoArquivo(const std::string& ArquivoBMP);
+    std::string ComandoGravarLogoStream(const std::string& ABMPStream);
 
     TOvraPosComandos Cmd;
     TOvraPosRazaoColunaFonte RazaoColunaFonte;
@@ -246,6 +256,16 @@ protected:
 
     TOvraPosPrinter* fpPosPrinter;
 };
+
+// An image file that should be a receipt logo is never larger than this: a 576-dot-wide picture of
+// 24-bit dots over 4 metres of paper. Anything bigger, and anything that is not a regular file (a
+// FIFO, a device, a folder), is refused unread, so a path in receipt text never hangs the printer or
+// exhausts memory.
+constexpr std::size_t kMaxBytesArquivoImagem = std::size_t{8} << 20;
+
+// A bitmap file as a raster string. An empty path gives an empty raster; a missing or unusable file
+// raises EPosPrinterException "Arquivo: %s não encontrado"; image errors raise EOvraImage.
+std::string ArquivoImagemToRasterStr(const std::string& AArquivo, int& AWidth, int& AHeight);
 
 // The command set chosen by a model; nullptr for ppExterno (the application supplies it) and for an
 // ordinal out of range.
@@ -355,6 +375,20 @@ public:
     }
     void ImprimirTags();
     int CalcularAlturaTexto(int ALinhas) const;
+    // Bar-code data cleaned for its tag: what the symbology cannot hold is dropped, fixed-length
+    // codes padded, at most 255 bytes. The printer computes any check digit.
+    std::string AjustarCodBarras(const std::string& ABarCode, const std::string& ABarCodeTag) const;
+    // Images and logos.
+    void ImprimirImagemArquivo(const std::string& ArquivoBMP);
+    void ImprimirImagemStream(const std::string& ABMPStream);
+    void ImprimirImagemRasterStr(const std::string& ARasterStr, int AWidth, int AHeight);
+    bool ValidaLogoBmp(const std::string& APathLogo) const;
+    void ImprimirLogo(int AKC1 = -1, int AKC2 = -1, int AFatorX = -1, int AFatorY = -1);
+    void GravarLogoArquivo(const std::string& ArquivoBMP, int AKC1 = -1, int AKC2 = -1);
+    void GravarLogoStream(const std::string& ABMPStream, int AKC1 = -1, int AKC2 = -1);
+    void ApagarLogo(int AKC1 = -1, int AKC2 = -1);
+    // The printed height in dots of an alphanumeric QR code at error level M.
+    int CalcularAlturaQRCodeAlfaNumM(const std::string& QRCodeData) const;
     int CalcularLinhasAltura(int AAltura) const;
     std::string ConfigurarRegiaoModoPagina(int AEsquerda, int ATopo, int AAltura, int ALargura,
                                            TOvraPosDirecao ADirecao) const;
@@ -369,6 +403,8 @@ private:
     void TraduzirTagImpressora(const std::string& ATag, std::string& TagTraduzida);
     void TraduzirTagBlocoImpressora(const std::string& ATag, const std::string& ConteudoBloco,
                                     std::string& BlocoTraduzido);
+    // What "<bmp>" prints: ASCII art, a Base64 monochrome BMP or a file path, by its content.
+    std::string TraduzirBmp(const std::string& AConteudo);
     std::string AlinharBloco(const std::string& AConteudo, TOvraPosTipoAlinhamento AModo);
     void EnviarStringDevice(std::string AString);
     void FecharPortaControlada();

@@ -72,8 +72,8 @@ bool TOvraPosPrinterClass::TraduzirTag(const std::string&, std::string&) {
 bool TOvraPosPrinterClass::TraduzirTagBloco(const std::string&, const std::string&, std::string&) {
     return false;
 }
-std::string TOvraPosPrinterClass::ComandoCodBarras(const std::string&, const std::string& ACodigo) {
-    return ACodigo;
+std::string TOvraPosPrinterClass::ComandoCodBarras(const std::string& ATag, const std::string& ACodigo) {
+    return fpPosPrinter->AjustarCodBarras(ACodigo, ATag);
 }
 std::string TOvraPosPrinterClass::ComandoQrCode(const std::string& ACodigo) {
     return ACodigo;

@@ -400,8 +400,7 @@ void TOvraPosPrinter::TraduzirTagBlocoImpressora(const std::string& ATag, const 
             BlocoTraduzido.clear();
             break;
         case Tg::Bmp:
-            // Images come with their own rules; until then a tag never reads a file or a device.
-            BlocoTraduzido.clear();
+            BlocoTraduzido = TraduzirBmp(ConteudoBloco);
             break;
         case Tg::MPDirecao: {
             int d = Numero(ConteudoBloco).value_or(0);

@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # image files other than monochrome BMPs (the usual BMP depths, PNG logos)
+  libstb-dev
   locales
   # the print spooler: libcups for the device layer, and the daemon and lpadmin for the tests' private
   # print server

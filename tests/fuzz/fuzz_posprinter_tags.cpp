@@ -1,8 +1,10 @@
 // Any bytes as receipt text, through the whole printing pipeline (code page, line breaks, tags,
 // initialisation) into a port kept in memory, for every code page and every model's command set.
-// Nothing may throw or read out of bounds; plain text without accents prints only printable bytes;
-// and a receipt that ends in "</fn>" leaves no attribute on.
+// Nothing may read out of bounds, and only the printer's and the image module's own errors may be
+// raised (graphic tags refuse what their commands cannot frame); plain text without accents prints only
+// printable bytes; and a receipt that ends in "</fn>" leaves no attribute on.
 
+#include "posprinter/OvraImage.h"
 #include "posprinter/OvraPosPrinter.h"
 
 #include <cstddef>
@@ -59,7 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         p.SetIgnorarTags(ignorar);
         p.SetTraduzirTags(traduzir);
         p.Ativar();
-        p.Imprimir(texto + "</fn>", (modo & 0x10) != 0, true, true, 1);
+        try {
+            p.Imprimir(texto + "</fn>", (modo & 0x10) != 0, true, true, 1);
+        } catch (const EPosPrinterException&) {
+            continue;
+        } catch (const EOvraImage&) {
+            continue;
+        }
         if (modelo == ppTexto && pagina == pcNone && traduzir)
             Exigir(SoImprimiveis(saida));
         if (traduzir && !ignorar)

@@ -91,7 +91,7 @@ inline const TabelaSondas& SondasEpson() {
         {"regiao do modo pagina",
          H("1B 54 03 1B 33 28 1B 57 0A 00 14 00 2C 01 90 01 1B 24 05 00 1D 24 06 00")},
         {"pula linha", H("20 0A")},
-        {"codigo de barras", "ABC"},
+        {"codigo de barras", H("1D 77 02 1D 68 32 1D 48 00 1D 6B 45 03") + "ABC"},
     };
     return t;
 }
@@ -119,7 +119,7 @@ inline const TabelaSondas& SondasBematech() {
         {"modo pagina", "x"},
         {"regiao do modo pagina", ""},
         {"pula linha", H("20 0A")},
-        {"codigo de barras", "ABC"},
+        {"codigo de barras", H("1D 77 02 1D 68 32 1D 48 00 1D 6B 45 03") + "ABC"},
     };
     return t;
 }

@@ -82,7 +82,7 @@ TEST(OvraEscDarumaTest, TheSameTagText) {
                        {"modo pagina", "x"},
                        {"regiao do modo pagina", ""},
                        {"pula linha", H("20 0A")},
-                       {"codigo de barras", "ABC"},
+                       {"codigo de barras", H("1B 62 06 02 32 00") + "ABC" + H("00")},
                    });
 }
 

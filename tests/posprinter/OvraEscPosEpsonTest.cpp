@@ -99,7 +99,10 @@ TEST(OvraEscPosEpsonTest, TagsBecomeEpsonBytes) {
          H("1B 54 03 1B 33 28 1B 57 0A 00 00 00 FF FF 2C 01")},
         {"<mp_pos>10,300</mp_pos><mp_pos>7</mp_pos><mp_pos>a,-1</mp_pos>",
          H("1B 24 0A 00 1D 24 2C 01 1B 24 07 00 1D 24 00 00 1B 24 00 00 1D 24 00 00")},
-        {"</logo><ean13>789</ean13><qrcode>abc</qrcode>", "789abc"},
+        {"<ean13>789</ean13><qrcode>abc</qrcode>",
+         H("1D 77 02 1D 68 32 1D 48 00 1D 6B 43 0C") + "000000000789" + H("1D 28 6B 04 00 31 41 32 00") +
+             H("1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 06 00 31 50 30") + "abc" +
+             H("1D 28 6B 03 00 31 51 30")},
     };
     for (const auto& c : casos) {
         ImpressoraEmMemoria imp;

@@ -134,7 +134,7 @@ TEST(OvraPosPrinterTest, PlainTextModelDropsCommandsButKeepsText) {
     ImpressoraEmMemoria imp(ppTexto);
     imp.p.SetLinhasEntreCupons(2);
     EXPECT_EQ(imp.Imprimir("<n>A</n><e>B</e></ce></corte></beep></zera>"), "AB \n \n");
-    EXPECT_EQ(imp.Imprimir("</lf><code39>ABC</code39><qrcode>http://x</qrcode><bmp>/etc/passwd</bmp>"),
+    EXPECT_EQ(imp.Imprimir("</lf><code39>ABC</code39><qrcode>http://x</qrcode><bmp>01</bmp>"),
               " \nABChttp://x");
     EXPECT_EQ(imp.p.LerStatusImpressora(), TOvraPosPrinterStatus{});
     EXPECT_EQ(imp.p.LerInfoImpressora(), "");
