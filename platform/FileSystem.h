@@ -43,6 +43,11 @@ bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code
 // The same, refused unread (std::errc::file_too_large) when the file holds more than `limite`
 // bytes: a file that should be small is never taken into memory whatever its size.
 bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite);
+// The same, for a path that names where the data came from outside the program: only a regular
+// file is read. A FIFO, a device, a folder or a socket is refused (std::errc::not_supported, or the
+// folder's own error) without waiting for a writer or reading a byte.
+bool ReadRegularFile(const std::string& caminho, std::string& conteudo, std::error_code& erro,
+                     std::size_t limite);
 
 // Replaces the whole content durably: a temporary file beside it is written, flushed to disk and
 // renamed over the old one, so a crash leaves either the old content or the new.

@@ -6,7 +6,6 @@
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -89,11 +88,9 @@ namespace {
 std::optional<std::string> LerArquivoImagem(const std::string& AArquivo, bool& GrandeDemais) {
     GrandeDemais = false;
     std::error_code ec;
-    // A FIFO would block the open until some writer came; a device could feed without end.
-    if (!std::filesystem::is_regular_file(AArquivo, ec))
-        return std::nullopt;
+    // A FIFO would block until some writer came; a device could feed without end.
     std::string conteudo;
-    if (!platform::ReadFile(AArquivo, conteudo, ec, kMaxBytesArquivoImagem)) {
+    if (!platform::ReadRegularFile(AArquivo, conteudo, ec, kMaxBytesArquivoImagem)) {
         GrandeDemais = ec == std::errc::file_too_large;
         return std::nullopt;
     }

@@ -292,16 +292,34 @@ bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code
     return ReadFile(caminho, conteudo, erro, std::numeric_limits<std::size_t>::max());
 }
 
-bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite) {
+namespace {
+
+bool Ler(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite,
+         bool soArquivoComum) {
     conteudo.clear();
     if (fault::FileSystemStep("read", caminho)) {
         erro = UltimoErro();
         return false;
     }
-    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening a FIFO for reading waits for a writer unless it is asked not to; what it is, is
+    // known only once it is open (a check before the open could be overtaken by a swap of the path).
+    const int modo = O_RDONLY | O_CLOEXEC | (soArquivoComum ? O_NONBLOCK | O_NOCTTY : 0);
+    Descritor fd(::open(caminho.c_str(), modo));
     if (fd.get() < 0) {
         erro = UltimoErro();
         return false;
+    }
+    if (soArquivoComum) {
+        struct stat tipo {};
+        if (::fstat(fd.get(), &tipo) != 0) {
+            erro = UltimoErro();
+            return false;
+        }
+        if (!S_ISREG(tipo.st_mode)) {
+            erro = S_ISDIR(tipo.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                         : std::make_error_code(std::errc::not_supported);
+            return false;
+        }
     }
     const std::error_code grandeDemais = std::make_error_code(std::errc::file_too_large);
     struct stat info {};
@@ -335,6 +353,17 @@ bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code
     }
     erro.clear();
     return true;
+}
+
+} // namespace
+
+bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite) {
+    return Ler(caminho, conteudo, erro, limite, false);
+}
+
+bool ReadRegularFile(const std::string& caminho, std::string& conteudo, std::error_code& erro,
+                     std::size_t limite) {
+    return Ler(caminho, conteudo, erro, limite, true);
 }
 
 std::string ReadFile(const std::string& caminho) {

@@ -274,6 +274,35 @@ TEST(FileSystemTest, ReadFileWithALimitRefusesALargerFileUnread) {
     ::waitpid(escritor, &estado, 0);
 }
 
+TEST(FileSystemTest, ReadRegularFileRefusesWhatIsNoFileWithoutWaiting) {
+    TempDir pasta;
+    Criar(pasta.file("comum"), "dados");
+    std::string conteudo;
+    std::error_code erro;
+    EXPECT_TRUE(platform::ReadRegularFile(pasta.file("comum"), conteudo, erro, 100));
+    EXPECT_EQ(conteudo, "dados");
+
+    // No writer ever comes to this FIFO: the read must not wait for one.
+    const std::string fifo = pasta.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string caminho;
+        std::errc esperado;
+    } casos[] = {
+        {fifo, std::errc::not_supported},
+        {"/dev/zero", std::errc::not_supported},
+        {pasta.path(), std::errc::is_a_directory},
+        {pasta.file("ausente"), std::errc::no_such_file_or_directory},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caminho);
+        conteudo = "resto";
+        EXPECT_FALSE(platform::ReadRegularFile(caso.caminho, conteudo, erro, 100));
+        EXPECT_EQ(erro, caso.esperado);
+        EXPECT_EQ(conteudo, "");
+    }
+}
+
 TEST(FileSystemTest, RenameFileNoReplaceNeverOverwrites) {
     TempDir pasta;
     Criar(pasta.file("a"), "A");
