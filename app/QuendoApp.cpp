@@ -133,9 +133,10 @@ TQuendoApp::TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos 
     qr.SetErrorLevel(0);
     OvraPosPrinter1.SetLinhasEntreCupons(0);
 
+    // The configuration first: its key decides whether this first trace is a box.
+    LerConfiguracao();
     if (fArgumentos.ComValor)
         ExibirRastro("Valor lido: " + platform::FormatGeneral(fArgumentos.ValorPagamento, ','));
-    LerConfiguracao();
     LimparMensagensTEF();
 }
 

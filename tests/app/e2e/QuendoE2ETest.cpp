@@ -258,7 +258,8 @@ TEST_F(QuendoVendaE2E, AnApprovedCreditLeavesTheResultTheLogCopyAndTheReceiptsAn
     // An earlier run's answer under the same name must not survive as this run's.
     fs::create_directories(pasta / "tmp");
     std::ofstream(resultado) << "OK|velho";
-    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "0");
+    // No QUENDO_RASTRO: the file's key alone turns every trace box off, the first one included.
+    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
     ASSERT_EQ(e.codigo, 0) << e.erros;
     const std::string conteudo = Ler(resultado);
     EXPECT_THAT(conteudo, ::testing::StartsWith("OK|E77|REDE|"));
