@@ -277,6 +277,43 @@ TEST_F(QuendoVendaE2E, AnApprovedCreditLeavesTheResultTheLogCopyAndTheReceiptsAn
     EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|"))) << e.erros;
 }
 
+TEST_F(QuendoVendaE2E, TheCustomerCopySettingDecidesWhatIsPrintedAndTheLocaleTheSeparator) {
+    struct Caso {
+        const char* via;
+        const char* roteiro;
+        const char* locale;
+        bool loja, cliente;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {"1", "pergunta nao\n", "C.UTF-8", true, false, "|19.99|"},
+        {"1", "pergunta sim\n", "pt_BR.UTF-8", true, true, "|19,99|"},
+        {"2", "", "pt_BR.UTF-8", false, false, "|19,99|"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("ImpressaoViaCliente=") + c.via + " " + c.locale);
+        Cenario(kAprovadaComComprovantes);
+        fs::remove(pasta / "ledger.txt");
+        fs::remove(impressora);
+        std::ofstream(pasta / "Quendo.ini")
+            << "[TEF]\r\nGP=1\r\nImpressaoViaCliente=" << c.via
+            << "\r\n[Quendo]\r\nExibirRastro=0\r\n[PosPrinter]\r\nPorta=FILE:" << impressora.string()
+            << "\r\n";
+        platform::SetEnv("LC_ALL", c.locale);
+        const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, c.roteiro, "");
+        platform::UnsetEnv("LC_ALL");
+        ASSERT_EQ(e.codigo, 0) << e.erros;
+        const std::string conteudo = Ler(resultado);
+        EXPECT_THAT(conteudo, HasSubstr(c.valor));
+        EXPECT_THAT(conteudo, HasSubstr("VIA CLIENTE")) << "the result file always holds both copies";
+        const std::string impresso = fs::exists(impressora) ? Ler(impressora) : "";
+        EXPECT_EQ(impresso.find("VIA LOJA") != std::string::npos, c.loja);
+        EXPECT_EQ(impresso.find("VIA CLIENTE") != std::string::npos, c.cliente);
+        EXPECT_EQ(Confirmacoes(), 1) << e.erros;
+        fs::remove(pasta / "transcricao.txt");
+    }
+}
+
 TEST_F(QuendoVendaE2E, ADeclinedPaymentExits11WithAnErrLine) {
     Cenario("[transaction]\nstep = -2596\nresult.66 = TRANSACAO NEGADA\n");
     const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "mensagem\nerro\n", "0");
