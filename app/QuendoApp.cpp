@@ -314,7 +314,7 @@ void TQuendoApp::ExecutarAcaoDoModo() {
     if (m == "ativar")
         AcaoAtivar();
     else if (m == "admin")
-        AcaoPendente("tef_admin vai AtivarTEF;");
+        AcaoAdmin();
     else if (m == "venda")
         AcaoVenda();
     else
@@ -392,19 +392,52 @@ std::string TQuendoApp::NovoIdentificadorTransacao() {
     return std::to_string(FVenda->NumOperacao);
 }
 
-// "admin" activates the library; its operation comes with the administrative workflow.
-void TQuendoApp::AcaoPendente(const char* rastroInicio) {
+void TQuendoApp::AcaoAdmin() {
+    CodigoSaida = kSaidaFalha;
     try {
-        ExibirRastro(rastroInicio);
+        RemoverResultadosAntigos();
+        ExibirRastro("tef_admin vai AtivarTEF;");
         AtivarTEF();
-        throw std::runtime_error("Modo \"" + ModoExecucao() + "\" ainda não disponível nesta versão");
+        ExibirRastro("tef_admin vai frmTefConfig.btAdministrativo.Enabled := true");
+        ExibirRastro("tef_admin vai frmTefConfig.btAdministrativo.Click");
+        OperacaoAdministrativa();
+        ExibirRastro("tef_admin retornou da frmTefConfig.btAdministrativo.Click");
+        // The exit code follows the same outcome as the result line's first field.
+        CodigoSaida = OvraTEFAPI1.UltimaRespostaTEF().Sucesso ? kSaidaSucesso : kSaidaFalha;
+        SucessoOperacao = true;
+        GerarVinculados(&OvraTEFAPI1.UltimaRespostaTEF());
     } catch (const std::exception& e) {
-        CodigoSaida = kSaidaFalha;
         TratarExcecao(e);
-        ExibirRastro("=> 1b except na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... deu except na "
-                     "AdicionarPagamento;...");
+        ExibirRastro(
+            "=> 1b na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... deu except na AtivarTEF;...");
         Aguardar(1500);
     }
+    ExibirRastro("=> 1 na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... retornou da AtivarTEF... "
+                 "vai fechar...");
+}
+
+void TQuendoApp::OperacaoAdministrativa() {
+    ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick vai IniciarOperacao;");
+    AdicionarLinhaLog("- btAdministrativoClick");
+    NovoIdentificadorTransacao();
+    OvraTEFAPI1.LimparRespostasTEF();
+    fCanceladoPeloOperador = false;
+    SetStatusVenda(stsOperacaoTEF);
+    try {
+        ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick vai "
+                     "OvraTEFAPI1.EfetuarAdministrativa(tefopAdministrativo)");
+        EmChamada emChamada(fChamadasTEF);
+        fRespostaDestaExecucao = true;
+        OvraTEFAPI1.EfetuarAdministrativa(tefopAdministrativo, "");
+        ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick retornou da "
+                     "OvraTEFAPI1.EfetuarAdministrativa(tefopAdministrativo)");
+    } catch (...) {
+        SetStatusVenda(stsFinalizada);
+        SucessoOperacao = OvraTEFAPI1.UltimaRespostaTEF().Sucesso;
+        throw;
+    }
+    SetStatusVenda(stsFinalizada);
+    SucessoOperacao = OvraTEFAPI1.UltimaRespostaTEF().Sucesso;
 }
 
 void TQuendoApp::PedirFechamento() {

@@ -139,7 +139,9 @@ public:
 private:
     void AcaoAtivar();
     void AcaoVenda();
-    void AcaoPendente(const char* rastroInicio);
+    void AcaoAdmin();
+    // The administrative operation, as the "Administrativo" button runs it.
+    void OperacaoAdministrativa();
     // Removes an earlier run's result file and log copy, so that they are never read as this run's.
     void RemoverResultadosAntigos();
     void GravarArquivosResultado(TOvraTEFResp* r);

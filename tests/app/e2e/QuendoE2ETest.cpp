@@ -314,6 +314,18 @@ TEST_F(QuendoVendaE2E, TheCustomerCopySettingDecidesWhatIsPrintedAndTheLocaleThe
     }
 }
 
+TEST_F(QuendoVendaE2E, AdminWritesItsResultAndPrintsItsReport) {
+    Cenario("[transaction]\nstep = 0\nresult.66 = RELATORIO EMITIDO\nresult.83 = RELATORIO DO DIA\n");
+    fs::create_directories(pasta / "tmp");
+    std::ofstream(pasta / "tmp" / "tef_01_ADM1.log") << "velho";
+    const Execucao e = Rodar({"admin", "01", "ADM1", "0"}, "", "");
+    EXPECT_EQ(e.codigo, 0) << e.erros;
+    EXPECT_THAT(Ler(pasta / "tmp" / "tef_01_ADM1.txt"), ::testing::StartsWith("OK|"));
+    EXPECT_THAT(Ler(pasta / "tmp" / "tef_01_ADM1.log"), HasSubstr("- btAdministrativoClick"));
+    EXPECT_THAT(Ler(impressora), HasSubstr("RELATORIO DO DIA"));
+    EXPECT_THAT(Ler(pasta / "tmp" / "tef_01_ADM1.log"), ::testing::Not(HasSubstr("velho")));
+}
+
 TEST_F(QuendoVendaE2E, ADeclinedPaymentExits11WithAnErrLine) {
     Cenario("[transaction]\nstep = -2596\nresult.66 = TRANSACAO NEGADA\n");
     const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "mensagem\nerro\n", "0");
