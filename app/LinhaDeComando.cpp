@@ -1,6 +1,10 @@
 #include "LinhaDeComando.h"
 
+#include "Vinculados.h"
+
 #include "platform/Text.h"
+
+#include <utility>
 
 #ifndef QUENDO_VERSAO
 #define QUENDO_VERSAO "0.0.0"
@@ -34,6 +38,20 @@ TLeituraLinhaDeComando LerLinhaDeComando(const std::vector<std::string>& argumen
         r.Inicio = TInicio::Recusar;
         r.Mensagem = "quendo: o valor \"" + argumentos[3] + "\" não é um número inteiro de centavos";
         return r;
+    }
+    // In "admin" and "venda" the code and the identifier become parts of the result file's name:
+    // nothing may lead it out of "tmp".
+    if (argumentos[0] == "admin" || argumentos[0] == "venda") {
+        for (const auto& [texto, nome] : {std::pair{&argumentos[1], "a forma de pagamento"},
+                                          std::pair{&argumentos[2], "o identificador"}}) {
+            const std::string problema = ProblemaNomeArquivo(*texto);
+            if (!problema.empty()) {
+                r.Inicio = TInicio::Recusar;
+                r.Mensagem = std::string("quendo: ") + nome + " \"" + platform::ToLogText(*texto) +
+                             "\" não serve para nome de arquivo: " + problema;
+                return r;
+            }
+        }
     }
     r.Argumentos.CodigoFormaPagamento = argumentos[1];
     r.Argumentos.IdentificadorChamada = argumentos[2];

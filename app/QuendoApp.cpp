@@ -1,8 +1,12 @@
 #include "QuendoApp.h"
 
 #include "Campo.h"
+#include "Vinculados.h"
 
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/Locale.h"
 #include "platform/Text.h"
 #include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
 
@@ -129,9 +133,10 @@ TQuendoApp::TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos 
     qr.SetErrorLevel(0);
     OvraPosPrinter1.SetLinhasEntreCupons(0);
 
+    // The configuration first: its key decides whether this first trace is a box.
+    LerConfiguracao();
     if (fArgumentos.ComValor)
         ExibirRastro("Valor lido: " + platform::FormatGeneral(fArgumentos.ValorPagamento, ','));
-    LerConfiguracao();
     LimparMensagensTEF();
 }
 
@@ -157,7 +162,30 @@ void TQuendoApp::ExibirRastro(const std::string& texto) {
 }
 
 void TQuendoApp::AdicionarLinhaLog(const std::string& linha) {
+    // The log copy keeps what the log area shows, one line per line of text.
+    std::string atual;
+    for (const char c : linha) {
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            fLinhasLog.push_back(std::move(atual));
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    fLinhasLog.push_back(std::move(atual));
     fTela.AdicionarLinhaLog(linha);
+}
+
+std::string TQuendoApp::TextoLog() const {
+    std::string t;
+    for (std::size_t i = 0; i < fLinhasLog.size(); ++i) {
+        if (i > 0)
+            t += "\r\n";
+        t += fLinhasLog[i];
+    }
+    return t;
 }
 
 void TQuendoApp::TratarExcecao(const std::exception& e) {
@@ -286,9 +314,9 @@ void TQuendoApp::ExecutarAcaoDoModo() {
     if (m == "ativar")
         AcaoAtivar();
     else if (m == "admin")
-        AcaoPendente("tef_admin vai AtivarTEF;");
+        AcaoAdmin();
     else if (m == "venda")
-        AcaoPendente("tef_ccr_cdb2 vai frmTefConfig.AtivarTEF...");
+        AcaoVenda();
     else
         return;
     fTela.Fechar();
@@ -315,19 +343,101 @@ void TQuendoApp::AcaoAtivar() {
         "fechar...");
 }
 
-// "admin" and "venda" activate the library; their operations come with the payment workflow.
-void TQuendoApp::AcaoPendente(const char* rastroInicio) {
+void TQuendoApp::AcaoVenda() {
+    // Until the outcome is known a caller must read a failure.
+    CodigoSaida = kSaidaFalha;
     try {
-        ExibirRastro(rastroInicio);
-        AtivarTEF();
-        throw std::runtime_error("Modo \"" + ModoExecucao() + "\" ainda não disponível nesta versão");
+        RemoverResultadosAntigos();
+        const std::string& codigo = fArgumentos.CodigoFormaPagamento;
+        const double valor = fArgumentos.ValorPagamento;
+        if (!FormaPagamentoTEF(codigo) || !(valor > 0)) {
+            // Nothing for the TEF library to do: the answer is a failure that no earlier response
+            // can be mistaken for.
+            AdicionarLinhaLog("Forma de pagamento \"" + codigo + "\" sem TEF, ou valor \"" +
+                              platform::FormatGeneral(valor, ',') + "\" inválido: nada enviado ao TEF");
+            SucessoOperacao = false;
+            GravarArquivosResultado(nullptr);
+        } else {
+            ExibirRastro("tef_ccr_cdb2 vai frmTefConfig.AtivarTEF...");
+            AtivarTEF();
+            ExibirRastro("tef_ccr_cdb3 vai frmTefConfig.AdicionarPagamento...");
+            AdicionarPagamento(codigo, valor);
+            CodigoSaida = SucessoOperacao ? kSaidaSucesso : kSaidaFalha;
+            GerarVinculados(fRespostaDestaExecucao ? &OvraTEFAPI1.UltimaRespostaTEF() : nullptr);
+        }
     } catch (const std::exception& e) {
-        CodigoSaida = kSaidaFalha;
         TratarExcecao(e);
         ExibirRastro("=> 1b except na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... deu except na "
                      "AdicionarPagamento;...");
         Aguardar(1500);
     }
+    ExibirRastro("=> 1 na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... retornou da "
+                 "AdicionarPagamento... vai fechar...");
+}
+
+void TQuendoApp::RemoverResultadosAntigos() {
+    const std::string pasta = platform::CurrentDirectory();
+    for (const char* extensao : {".txt", ".log"}) {
+        const std::string nome = NomeArquivoResultado(pasta, fArgumentos.CodigoFormaPagamento,
+                                                      fArgumentos.IdentificadorChamada, extensao);
+        if (platform::DeleteFile(nome))
+            AdicionarLinhaLog("Resultado anterior removido: " + nome);
+    }
+}
+
+std::string TQuendoApp::NovoIdentificadorTransacao() {
+    FVenda->Ler();
+    FVenda->NumOperacao += 1;
+    FVenda->Gravar();
+    return std::to_string(FVenda->NumOperacao);
+}
+
+void TQuendoApp::AcaoAdmin() {
+    CodigoSaida = kSaidaFalha;
+    try {
+        RemoverResultadosAntigos();
+        ExibirRastro("tef_admin vai AtivarTEF;");
+        AtivarTEF();
+        ExibirRastro("tef_admin vai frmTefConfig.btAdministrativo.Enabled := true");
+        ExibirRastro("tef_admin vai frmTefConfig.btAdministrativo.Click");
+        OperacaoAdministrativa();
+        ExibirRastro("tef_admin retornou da frmTefConfig.btAdministrativo.Click");
+        // The exit code follows the same outcome as the result line's first field.
+        CodigoSaida = OvraTEFAPI1.UltimaRespostaTEF().Sucesso ? kSaidaSucesso : kSaidaFalha;
+        SucessoOperacao = true;
+        GerarVinculados(&OvraTEFAPI1.UltimaRespostaTEF());
+    } catch (const std::exception& e) {
+        TratarExcecao(e);
+        ExibirRastro(
+            "=> 1b na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... deu except na AtivarTEF;...");
+        Aguardar(1500);
+    }
+    ExibirRastro("=> 1 na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... retornou da AtivarTEF... "
+                 "vai fechar...");
+}
+
+void TQuendoApp::OperacaoAdministrativa() {
+    ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick vai IniciarOperacao;");
+    AdicionarLinhaLog("- btAdministrativoClick");
+    NovoIdentificadorTransacao();
+    OvraTEFAPI1.LimparRespostasTEF();
+    fCanceladoPeloOperador = false;
+    SetStatusVenda(stsOperacaoTEF);
+    try {
+        ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick vai "
+                     "OvraTEFAPI1.EfetuarAdministrativa(tefopAdministrativo)");
+        EmChamada emChamada(fChamadasTEF);
+        fRespostaDestaExecucao = true;
+        OvraTEFAPI1.EfetuarAdministrativa(tefopAdministrativo, "");
+        ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick retornou da "
+                     "OvraTEFAPI1.EfetuarAdministrativa(tefopAdministrativo)");
+    } catch (...) {
+        SetStatusVenda(stsFinalizada);
+        SucessoOperacao = OvraTEFAPI1.UltimaRespostaTEF().Sucesso;
+        throw;
+    }
+    SetStatusVenda(stsFinalizada);
+    SucessoOperacao = OvraTEFAPI1.UltimaRespostaTEF().Sucesso;
 }
 
 void TQuendoApp::PedirFechamento() {
@@ -501,7 +611,8 @@ void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
         }
         if (!resultado.empty())
             fInteracao.ExibirErro(resultado);
-    } else if (r.Header() != "CRT") {
+    } else if (r.Header() != "CRT" && !ModoAcao()) {
+        // In the action modes GerarVinculados prints the receipts, once.
         ImprimirTodosComprovantes();
     }
 }
@@ -567,16 +678,182 @@ void TQuendoApp::OvraTEFAPI1QuandoPerguntarCampo(const TOvraTEFAPIDefinicaoCampo
 }
 
 // ---------------------------------------------------------------------------------------------
-// Receipts
+// Payments
 
-void TQuendoApp::ImprimirVia(const std::string&) {
-    AdicionarLinhaLog("- ImprimirVia");
+namespace {
+
+struct TFormaTEF {
+    int Codigo;
+    TOvraTEFModalidadePagamento Modalidade;
+    TOvraTEFTiposCartao Cartoes;
+};
+
+const TFormaTEF kFormasTEF[] = {
+    {2, tefmpCheque, {}},
+    {3, tefmpCartao, {teftcCredito}},
+    {4, tefmpCartao, {teftcDebito}},
+    {5, tefmpCarteiraVirtual, {}},
+};
+
+const char* Verdade(bool b) {
+    return b ? "TRUE " : "FALSE ";
 }
 
-void TQuendoApp::ImprimirComprovantes(TOvraTEFResp&) {
-    AdicionarLinhaLog("- ImprimirComprovantes");
+} // namespace
+
+void TQuendoApp::AdicionarPagamento(const std::string& Indice, double AValor) {
+    bool Ok = false;
+    const int n = platform::ParseInt32(Indice).value_or(0);
+    const TFormaTEF* forma = nullptr;
+    for (const auto& f : kFormasTEF)
+        if (f.Codigo == n)
+            forma = &f;
+    try {
+        if (forma != nullptr) {
+            ExibirRastro("=>0 na AdicionarPagamento vai OvraTEFAPI1.EfetuarPagamento");
+            const std::string identificador = NovoIdentificadorTransacao();
+            // Responses stored by earlier runs are not this payment's (pending ones stay).
+            OvraTEFAPI1.LimparRespostasTEF();
+            try {
+                EmChamada emChamada(fChamadasTEF);
+                fRespostaDestaExecucao = true;
+                Ok = OvraTEFAPI1.EfetuarPagamento(identificador, platform::Currency::FromDouble(AValor),
+                                                  forma->Modalidade, forma->Cartoes, tefmfNaoDefinido, 0, {});
+            } catch (const std::exception& e) {
+                TratarExcecao(e);
+                ExibirRastro("=>1 deu except na AdicionarPagamento apos OvraTEFAPI1.EfetuarPagamento");
+                Ok = false;
+            }
+            const TOvraTEFResp& r = OvraTEFAPI1.UltimaRespostaTEF();
+            ExibirRastro(std::string("=>2 na AdicionarPagamento OvraTEFAPI1.UltimaRespostaTEF.Sucesso = ") +
+                         Verdade(r.Sucesso));
+            ExibirRastro(
+                std::string("=>3 na AdicionarPagamento OvraTEFAPI1.UltimaRespostaTEF.TransacaoAprovada = ") +
+                Verdade(r.TransacaoAprovada()));
+            Ok = Ok && r.Sucesso && r.TransacaoAprovada();
+            ExibirRastro(std::string("=>5 na AdicionarPagamento Ok = ") + Verdade(Ok));
+        } else {
+            Ok = true;
+        }
+    } catch (...) {
+        ExibirRastro("=>5a na finally da AdicionarPagamento");
+        if (ModoExecucao() != "venda")
+            SetStatusVenda(stsEmPagamento);
+        ExibirRastro("=>5b na finally da AdicionarPagamento");
+        throw;
+    }
+    ExibirRastro("=>5a na finally da AdicionarPagamento");
+    if (ModoExecucao() != "venda")
+        SetStatusVenda(stsEmPagamento);
+    ExibirRastro("=>5b na finally da AdicionarPagamento");
+    ExibirRastro("=>5c vai preparar para retornar ...");
+    if (ModoExecucao() == "venda") {
+        ExibirRastro("=>6 vai gerar comprovantes apos OvraTEFAPI1.EfetuarPagamento");
+        SucessoOperacao = Ok;
+        ExibirRastro(Ok ? "=>7 AdicionarPagamento OK " : "=>8 AdicionarPagamento FALHOU ");
+        return;
+    }
+    // Recording the payment in the demonstration sale comes with the sale's screen.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receipts and the caller's result
+
+void TQuendoApp::EnviarParaImpressao(const std::string& texto) {
+    fTela.ExibirImpressao(texto);
+    if (OvraPosPrinter1.Ativo())
+        OvraPosPrinter1.Imprimir(texto);
+}
+
+void TQuendoApp::ImprimirVia(const std::string& texto) {
+    EnviarParaImpressao("</zera>" + texto + "</lf></corte_total>");
+}
+
+bool TQuendoApp::ImprimirViaCliente() {
+    switch (Config.ImpressaoViaCliente) {
+    case 0:
+        return true;
+    case 1:
+        return fInteracao.Perguntar("Impressão de TEF\r\nImprimir Via do Cliente ?");
+    default:
+        return false;
+    }
+}
+
+void TQuendoApp::ImprimirComprovantes(TOvraTEFResp& resposta) {
+    if (!resposta.ImagemComprovante2aVia().empty()) {
+        ExibirRastro("2 vai imprimir ImagemComprovante2aVia ");
+        ImprimirVia(TextoComprovante(resposta.ImagemComprovante2aVia()));
+    }
+    if (resposta.ImagemComprovante1aVia().empty())
+        return;
+    if (ImprimirViaCliente()) {
+        ExibirRastro("2 vai imprimir ImagemComprovante1aVia ");
+        ImprimirVia(TextoComprovante(resposta.ImagemComprovante1aVia()));
+    } else {
+        ExibirRastro("2 NAO imprimiu ImagemComprovante1aVia porque ImprimirViaCliente =FALSE ");
+    }
 }
 
 void TQuendoApp::ImprimirTodosComprovantes() {
-    AdicionarLinhaLog("- ImprimirTodosComprovantes");
+    auto& respostas = OvraTEFAPI1.RespostasTEF();
+    const int n = respostas.Count();
+    for (int i = 0; i < n && i < respostas.Count(); ++i)
+        ImprimirComprovantes(respostas.Items(i));
+}
+
+void TQuendoApp::AtivarPosPrinter() {
+    ExibirRastro("1 vai ativar impressora escpos na porta " + OvraPosPrinter1.Porta());
+    AdicionarLinhaLog("- AtivarPosPrinter");
+    ConfigurarPosPrinter();
+    if (OvraPosPrinter1.Porta().empty())
+        throw EPosPrinterException("Porta não definida");
+    ExibirRastro("1 vai ativar impressora escpos na porta " + OvraPosPrinter1.Porta());
+    OvraPosPrinter1.Ativar();
+}
+
+void TQuendoApp::GravarArquivosResultado(TOvraTEFResp* r) {
+    const std::string pasta = platform::CurrentDirectory();
+    // A missing folder must not lose an approved payment's answer.
+    platform::CreateDirectories(platform::IncludeTrailingPathDelimiter(pasta) + "tmp");
+    const std::string& codigo = fArgumentos.CodigoFormaPagamento;
+    const std::string& id = fArgumentos.IdentificadorChamada;
+    std::string conteudo;
+    if (r == nullptr) {
+        conteudo = ConteudoArquivoResultado(kLinhaResultadoSemResposta, "", "");
+    } else {
+        // In "venda" the first field and the exit code come from the same outcome.
+        const bool sucesso = ModoExecucao() == "venda" ? SucessoOperacao : r->Sucesso;
+        conteudo = ConteudoArquivoResultado(LinhaResultado(*r, sucesso, fArgumentos.ValorPagamento,
+                                                           platform::UserLocaleFormats().separadorDecimal),
+                                            TextoComprovante(r->ImagemComprovante1aVia()),
+                                            TextoComprovante(r->ImagemComprovante2aVia()));
+    }
+    platform::WriteFileDurable(NomeArquivoResultado(pasta, codigo, id, ".txt"),
+                               platform::Utf8ToAnsi(conteudo));
+    platform::WriteFileDurable(NomeArquivoResultado(pasta, codigo, id, ".log"),
+                               platform::Utf8ToAnsi(TextoLog()));
+}
+
+void TQuendoApp::GerarVinculados(TOvraTEFResp* r) {
+    ExibirRastro(std::string("0 vai gerar vinculados ") + (r != nullptr ? "SIM" : "NÃO"));
+    GravarArquivosResultado(r);
+    const int via = Config.ImpressaoViaCliente;
+    if (via != 2) {
+        AtivarPosPrinter();
+        ExibirRastro("1 vai imprimir comprovantes ");
+        ImprimirTodosComprovantes();
+        OvraPosPrinter1.Desativar();
+    }
+    if (SucessoOperacao && r != nullptr) {
+        // Only a stored response of this run that is still pending: the automatic confirmation has
+        // usually sent it already, and the host must not hear it twice.
+        auto& respostas = OvraTEFAPI1.RespostasTEF();
+        const int i = respostas.AcharTransacao(r->Rede, r->NSU, r->Finalizacao);
+        if (i >= 0 && !respostas.Items(i).CNFEnviado()) {
+            EmChamada emChamada(fChamadasTEF);
+            OvraTEFAPI1.FinalizarTransacao(tefstsSucessoAutomatico);
+        }
+    }
+    ExibirRastro("retornando da gerar vinculado");
 }

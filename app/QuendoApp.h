@@ -117,14 +117,37 @@ public:
     void OvraTEFAPI1QuandoPerguntarCampo(const TOvraTEFAPIDefinicaoCampo& DefinicaoCampo,
                                          std::string& Resposta, bool& Validado, bool& Cancelado);
 
-    // Receipt printing belongs to the receipts module; until it lands these only log their step.
+    // -- payments
+    // A payment of the type `Indice` ("01".."99"); "02" to "05" go through the TEF API. In "venda"
+    // mode the step only sets SucessoOperacao.
+    void AdicionarPagamento(const std::string& Indice, double AValor);
+
+    // -- receipts and the caller's result
+    // Shows the text in the print-out area and, with the printer active, prints it.
+    void EnviarParaImpressao(const std::string& texto);
     void ImprimirVia(const std::string& texto);
+    bool ImprimirViaCliente();
     void ImprimirComprovantes(TOvraTEFResp& resposta);
     void ImprimirTodosComprovantes();
+    void AtivarPosPrinter();
+    // The result file and the log copy in "tmp", the receipts, and the confirmation of this run's
+    // response when it is still pending. `r` null: no response of this run.
+    void GerarVinculados(TOvraTEFResp* r);
+    // The log area's text, lines separated by CR LF.
+    std::string TextoLog() const;
 
 private:
     void AcaoAtivar();
-    void AcaoPendente(const char* rastroInicio);
+    void AcaoVenda();
+    void AcaoAdmin();
+    // The administrative operation, as the "Administrativo" button runs it.
+    void OperacaoAdministrativa();
+    // Removes an earlier run's result file and log copy, so that they are never read as this run's.
+    void RemoverResultadosAntigos();
+    void GravarArquivosResultado(TOvraTEFResp* r);
+    // The next operation number: the sale file's, plus one, saved at once so that every run uses its
+    // own transaction identifier.
+    std::string NovoIdentificadorTransacao();
 
     TInteracao& fInteracao;
     TTelaPrincipal& fTela;
@@ -138,5 +161,8 @@ private:
     bool fCanceladoPeloOperador = false;
     bool fQRCodeVisivel = false;
     int fChamadasTEF = 0;
+    // EfetuarPagamento ran in this process: UltimaRespostaTEF is this run's answer.
+    bool fRespostaDestaExecucao = false;
+    std::vector<std::string> fLinhasLog;
     std::string fMsgOperador, fMsgCliente;
 };

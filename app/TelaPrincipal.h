@@ -20,6 +20,8 @@ public:
     virtual void ExibirQRCode(const TMatrizQRCode& matriz) = 0;
     virtual void OcultarQRCode() = 0;
     virtual void AtualizarBotaoOperacao(TTipoBotaoOperacao tipo) = 0;
+    // Appends a text sent to the printer to the print-out area (the first one hides the log area).
+    virtual void ExibirImpressao(const std::string& texto) = 0;
     // Handles pending window events and returns.
     virtual void ProcessarMensagens() = 0;
     // Closes the window, which ends the program.

@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -412,6 +413,14 @@ void TfrmTefConfig::closeEvent(QCloseEvent* e) {
 
 void TfrmTefConfig::AdicionarLinhaLog(const std::string& linha) {
     fLog->appendPlainText(Q(linha));
+}
+
+void TfrmTefConfig::ExibirImpressao(const std::string& texto) {
+    if (fLog->isVisible())
+        fLog->hide();
+    fCaptionImpressao->setText("Saída de Impressão");
+    fImpressao->moveCursor(QTextCursor::End);
+    fImpressao->insertPlainText(Q(texto));
 }
 
 void TfrmTefConfig::ExibirMensagens(const std::string& operador, const std::string& cliente) {

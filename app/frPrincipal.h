@@ -40,6 +40,7 @@ public:
     void ExibirMensagens(const std::string& operador, const std::string& cliente) override;
     void ExibirQRCode(const TMatrizQRCode& matriz) override;
     void OcultarQRCode() override;
+    void ExibirImpressao(const std::string& texto) override;
     void AtualizarBotaoOperacao(TTipoBotaoOperacao tipo) override;
     void ProcessarMensagens() override;
     void Fechar() override;

@@ -203,9 +203,30 @@ TEST_F(QuendoAppTest, TheEndOfAnApprovedOperationIsLoggedAndOnlyNonPaymentsPrint
                                       "Sucesso: SIM", "Resultado: APROVADA", "", "- Rede: REDE", "- NSU: 123",
                                       "- Parcelas: 3, parcelado por: parcLoja", "- Tipo Cartão: Crédito",
                                       " - Valor: 1.234,50"));
+    EXPECT_EQ(tela.Impressao, "");
+
+    // A non-payment prints every stored response: the establishment's copy, then the customer's.
+    a.Config.ExibirRastro = false;
     r.SetHeader("ADM");
+    r.ImagemComprovante1aVia() = {"CLIENTE"};
+    r.ImagemComprovante2aVia() = {"LOJA", "2"};
+    a.OvraTEFAPI1.RespostasTEF().AdicionarRespostaTEF(r);
     a.OvraTEFAPI1QuandoFinalizarOperacao(r);
-    EXPECT_EQ(tela.Log.back(), "- ImprimirTodosComprovantes");
+    EXPECT_EQ(tela.Impressao, "</zera>LOJA\r\n2\r\n</lf></corte_total></zera>CLIENTE\r\n</lf></corte_total>");
+}
+
+TEST_F(QuendoAppTest, InTheActionModesTheEndOfAnOperationPrintsNothing) {
+    TArgumentos args;
+    args.ModoExecucao = "admin";
+    auto& a = App(args);
+    a.Config.ExibirRastro = false;
+    TOvraTEFResp r;
+    r.Sucesso = true;
+    r.SetHeader("ADM");
+    r.ImagemComprovante2aVia() = {"LOJA"};
+    a.OvraTEFAPI1.RespostasTEF().AdicionarRespostaTEF(r);
+    a.OvraTEFAPI1QuandoFinalizarOperacao(r);
+    EXPECT_EQ(tela.Impressao, "") << "GerarVinculados prints them, once";
 }
 
 TEST_F(QuendoAppTest, TheEndOfATransactionConfirmsOrCancelsTheSalesPayment) {
@@ -239,7 +260,8 @@ TEST_F(QuendoAppTest, QRCodesAreDrawnHiddenOrPrintedAsConfigured) {
     a.OvraTEFAPI1QuandoExibirQRCode("pix");
     a.OvraTEFAPI1QuandoExibirQRCode("");
     EXPECT_EQ(tela.QRCodesExibidos, 1);
-    EXPECT_EQ(std::count(tela.Log.begin(), tela.Log.end(), "- ImprimirVia"), 1)
+    EXPECT_EQ(tela.Impressao,
+              "</zera></ce><qrcode_largura>8</qrcode_largura><qrcode>pix</qrcode></lf></lf></corte_total>")
         << "an empty QR prints nothing";
 }
 

@@ -74,8 +74,11 @@ protected:
     void DeixarPagamentoPendente() {
         const fs::path cenario = pasta / "cenario-venda.txt";
         std::ofstream(cenario) << "ledger = " << (pasta / "ledger.txt").string() << "\n" << kAprovada;
-        platform::SetEnv("PGWEBLIB_SCENARIO", cenario.string());
-        {
+        // In a child process: the stand-in library reads its scenario once per process, and this
+        // test process may have loaded it for an earlier test.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::SetEnv("PGWEBLIB_SCENARIO", cenario.string());
             TOvraTEFAPI api;
             api.QuandoFinalizarOperacao = [](TOvraTEFResp&) {};
             api.QuandoExibirMensagem = [](const std::string&, TOvraTEFAPITela, std::int32_t) {};
@@ -92,11 +95,18 @@ protected:
             api.DadosAutomacao().SetVersaoAplicacao("1.1");
             api.DadosAutomacao().SetNomeSoftwareHouse("Brelvo Sistemas");
             api.ConfirmarTransacaoAutomaticamente = false;
-            api.Inicializar();
-            ASSERT_TRUE(api.EfetuarPagamento("VENDA1", platform::Currency::FromCents(1999), tefmpCartao,
-                                             {teftcCredito}));
+            bool aprovada = false;
+            try {
+                api.Inicializar();
+                aprovada = api.EfetuarPagamento("VENDA1", platform::Currency::FromCents(1999), tefmpCartao,
+                                                {teftcCredito});
+            } catch (...) {
+            }
+            ::_exit(aprovada ? 0 : 1);
         }
-        platform::UnsetEnv("PGWEBLIB_SCENARIO");
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the payment was not approved";
         ASSERT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("P|42|")));
     }
 
@@ -206,6 +216,144 @@ TEST_F(QuendoE2E, TheCommandLineIsCheckedBeforeAnyWindowOrTEFCall) {
             EXPECT_THAT(e.saida, HasSubstr("quendo")) << "usage and version go to standard output";
         }
     }
+    EXPECT_FALSE(fs::exists(pasta / "transcricao.txt")) << "the library was never called";
+}
+
+// "venda": a scenario for the program's own payment, the printer on a file port, trace boxes off.
+class QuendoVendaE2E : public QuendoE2E {
+protected:
+    QuendoVendaE2E() {
+        std::ofstream(pasta / "Quendo.ini") << "[TEF]\r\nGP=1\r\n[Quendo]\r\nExibirRastro=0\r\n"
+                                            << "[PosPrinter]\r\nPorta=FILE:" << impressora.string() << "\r\n";
+    }
+
+    void Cenario(const std::string& transacao) {
+        std::ofstream(pasta / "cenario.txt")
+            << "ledger = " << (pasta / "ledger.txt").string()
+            << "\ntranscript = " << (pasta / "transcricao.txt").string() << "\n"
+            << transacao;
+    }
+
+    int Confirmacoes() {
+        int n = 0;
+        for (const auto& l : Linhas(pasta / "transcricao.txt"))
+            n += l.rfind("PW_iConfirmation", 0) == 0;
+        return n;
+    }
+
+    fs::path impressora = pasta / "impressora.bin";
+    fs::path resultado = pasta / "tmp" / "tef_03_PEDIDO7.txt";
+    fs::path copiaLog = pasta / "tmp" / "tef_03_PEDIDO7.log";
+};
+
+// Approved with both receipt copies (the customer's and the establishment's).
+const char* const kAprovadaComComprovantes =
+    "[transaction]\nstep = 0\nresult.50 = 77\nresult.53 = REDE\nresult.54 = LOJA1\n"
+    "result.66 = APROVADA\nresult.67 = 1\nresult.68 = L77\nresult.69 = E77\nresult.70 = AUT77\n"
+    "result.37 = 1999\nresult.84 = VIA CLIENTE\\x0D\\x0ACREDITO 19,99\nresult.83 = VIA "
+    "LOJA\\x0D\\x0AASSINATURA\n";
+
+TEST_F(QuendoVendaE2E, AnApprovedCreditLeavesTheResultTheLogCopyAndTheReceiptsAndIsConfirmedOnce) {
+    Cenario(kAprovadaComComprovantes);
+    // An earlier run's answer under the same name must not survive as this run's.
+    fs::create_directories(pasta / "tmp");
+    std::ofstream(resultado) << "OK|velho";
+    // No QUENDO_RASTRO: the file's key alone turns every trace box off, the first one included.
+    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+    ASSERT_EQ(e.codigo, 0) << e.erros;
+    const std::string conteudo = Ler(resultado);
+    EXPECT_THAT(conteudo, ::testing::StartsWith("OK|E77|REDE|"));
+    EXPECT_THAT(conteudo, HasSubstr("|19.99|0|parcNenhum|"));
+    EXPECT_THAT(
+        conteudo,
+        HasSubstr("\n@_@\nVIA CLIENTE\r\nCREDITO 19,99\r\n\n@_@\nVIA LOJA\r\nASSINATURA\r\n\n@_@\n\r\n"));
+    // The log copy is in the system's single-byte code page, as the result file.
+    EXPECT_THAT(Ler(copiaLog), HasSubstr("------ Fim da Opera\xE7\xE3o ------\r\nSucesso: SIM\r\n"));
+    const std::string impresso = Ler(impressora);
+    EXPECT_THAT(impresso, HasSubstr("VIA LOJA"));
+    EXPECT_THAT(impresso, HasSubstr("VIA CLIENTE"));
+    EXPECT_LT(impresso.find("VIA LOJA"), impresso.find("VIA CLIENTE")) << "the establishment's copy first";
+    EXPECT_EQ(Confirmacoes(), 1) << e.erros;
+    EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|"))) << e.erros;
+}
+
+TEST_F(QuendoVendaE2E, TheCustomerCopySettingDecidesWhatIsPrintedAndTheLocaleTheSeparator) {
+    struct Caso {
+        const char* via;
+        const char* roteiro;
+        const char* locale;
+        bool loja, cliente;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {"1", "pergunta nao\n", "C.UTF-8", true, false, "|19.99|"},
+        {"1", "pergunta sim\n", "pt_BR.UTF-8", true, true, "|19,99|"},
+        {"2", "", "pt_BR.UTF-8", false, false, "|19,99|"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("ImpressaoViaCliente=") + c.via + " " + c.locale);
+        Cenario(kAprovadaComComprovantes);
+        fs::remove(pasta / "ledger.txt");
+        fs::remove(impressora);
+        std::ofstream(pasta / "Quendo.ini")
+            << "[TEF]\r\nGP=1\r\nImpressaoViaCliente=" << c.via
+            << "\r\n[Quendo]\r\nExibirRastro=0\r\n[PosPrinter]\r\nPorta=FILE:" << impressora.string()
+            << "\r\n";
+        platform::SetEnv("LC_ALL", c.locale);
+        const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, c.roteiro, "");
+        platform::UnsetEnv("LC_ALL");
+        ASSERT_EQ(e.codigo, 0) << e.erros;
+        const std::string conteudo = Ler(resultado);
+        EXPECT_THAT(conteudo, HasSubstr(c.valor));
+        EXPECT_THAT(conteudo, HasSubstr("VIA CLIENTE")) << "the result file always holds both copies";
+        const std::string impresso = fs::exists(impressora) ? Ler(impressora) : "";
+        EXPECT_EQ(impresso.find("VIA LOJA") != std::string::npos, c.loja);
+        EXPECT_EQ(impresso.find("VIA CLIENTE") != std::string::npos, c.cliente);
+        EXPECT_EQ(Confirmacoes(), 1) << e.erros;
+        fs::remove(pasta / "transcricao.txt");
+    }
+}
+
+TEST_F(QuendoVendaE2E, AdminWritesItsResultAndPrintsItsReport) {
+    Cenario("[transaction]\nstep = 0\nresult.66 = RELATORIO EMITIDO\nresult.83 = RELATORIO DO DIA\n");
+    fs::create_directories(pasta / "tmp");
+    std::ofstream(pasta / "tmp" / "tef_01_ADM1.log") << "velho";
+    const Execucao e = Rodar({"admin", "01", "ADM1", "0"}, "", "");
+    EXPECT_EQ(e.codigo, 0) << e.erros;
+    EXPECT_THAT(Ler(pasta / "tmp" / "tef_01_ADM1.txt"), ::testing::StartsWith("OK|"));
+    EXPECT_THAT(Ler(pasta / "tmp" / "tef_01_ADM1.log"), HasSubstr("- btAdministrativoClick"));
+    EXPECT_THAT(Ler(impressora), HasSubstr("RELATORIO DO DIA"));
+    EXPECT_THAT(Ler(pasta / "tmp" / "tef_01_ADM1.log"), ::testing::Not(HasSubstr("velho")));
+}
+
+TEST_F(QuendoVendaE2E, ADeclinedPaymentExits11WithAnErrLine) {
+    Cenario("[transaction]\nstep = -2596\nresult.66 = TRANSACAO NEGADA\n");
+    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "mensagem\nerro\n", "0");
+    EXPECT_EQ(e.codigo, 11) << e.erros;
+    EXPECT_THAT(Ler(resultado), ::testing::StartsWith("ERR|"));
+    EXPECT_EQ(Confirmacoes(), 0);
+}
+
+TEST_F(QuendoVendaE2E, CodesWithoutTEFAndBadNamesNeverReachTheLibrary) {
+    Cenario(kAprovadaComComprovantes);
+    for (const char* codigo : {"01", "06", "99"}) {
+        const Execucao e = Rodar({"venda", codigo, "PEDIDO7", "1999"}, "", "0");
+        EXPECT_EQ(e.codigo, 11) << codigo << e.erros;
+        EXPECT_EQ(Ler(pasta / "tmp" / ("tef_" + std::string(codigo) + "_PEDIDO7.txt")),
+                  "ERR|?|?|?|?|?\n@_@\n\n@_@\n\n@_@\n\r\n")
+            << codigo;
+    }
+    for (const char* valor : {"0", "-1999"}) {
+        const Execucao e = Rodar({"venda", "03", "PEDIDO7", valor}, "", "0");
+        EXPECT_EQ(e.codigo, 11) << valor;
+        EXPECT_THAT(Ler(resultado), ::testing::StartsWith("ERR|?|?|?|?|?\n")) << valor;
+    }
+    for (const char* id : {"../fora", "a/b", "..", "x:y"}) {
+        const Execucao e = Rodar({"venda", "03", id, "1999"}, "", "0");
+        EXPECT_EQ(e.codigo, 11) << id;
+        EXPECT_THAT(e.erros, HasSubstr("não serve para nome de arquivo")) << id;
+    }
+    EXPECT_FALSE(fs::exists(pasta / "fora.txt"));
     EXPECT_FALSE(fs::exists(pasta / "transcricao.txt")) << "the library was never called";
 }
 

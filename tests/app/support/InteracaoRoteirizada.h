@@ -114,6 +114,8 @@ public:
         UltimoQRCode = matriz;
     }
     void OcultarQRCode() override { ++QRCodesOcultados; }
+    std::string Impressao;
+    void ExibirImpressao(const std::string& texto) override { Impressao += texto; }
     void AtualizarBotaoOperacao(TTipoBotaoOperacao tipo) override { Botao = tipo; }
     void ProcessarMensagens() override {
         if (AoProcessar)
