@@ -105,21 +105,28 @@ std::string ReciboTipico() {
     return r;
 }
 
-void BM_ReciboTipico(benchmark::State& state) {
-    const auto pagina = static_cast<TOvraPosPaginaCodigo>(state.range(0));
-    const std::string recibo = ReciboTipico();
-    TOvraPosPrinter impressora;
-    impressora.SetModelo(ppEscPosEpson);
+// An active printer of the model and page whose bytes go nowhere; `bytes` takes the size of the last
+// send.
+void Preparar(TOvraPosPrinter& impressora, TOvraPosPrinterModelo modelo, TOvraPosPaginaCodigo pagina,
+              std::size_t& bytes) {
+    impressora.SetModelo(modelo);
     impressora.SetPaginaDeCodigo(pagina);
     impressora.SetColunasFonteNormal(kColunas);
     impressora.SetPorta("NULL");
-    std::size_t bytes = 0;
-    impressora.OnEnviarStringDevice = [&](const std::string& s, bool& tratado) {
+    impressora.OnEnviarStringDevice = [&bytes](const std::string& s, bool& tratado) {
         bytes = s.size();
         benchmark::DoNotOptimize(s.data());
         tratado = true;
     };
     impressora.Ativar();
+}
+
+void BM_ReciboTipico(benchmark::State& state) {
+    const auto pagina = static_cast<TOvraPosPaginaCodigo>(state.range(0));
+    const std::string recibo = ReciboTipico();
+    TOvraPosPrinter impressora;
+    std::size_t bytes = 0;
+    Preparar(impressora, ppEscPosEpson, pagina, bytes);
     impressora.Imprimir(recibo);
 
     long long base = gVivos.load();
@@ -139,17 +146,8 @@ void BM_ReciboPorModelo(benchmark::State& state) {
     const auto modelo = static_cast<TOvraPosPrinterModelo>(state.range(0));
     const std::string recibo = ReciboTipico();
     TOvraPosPrinter impressora;
-    impressora.SetModelo(modelo);
-    impressora.SetPaginaDeCodigo(pc850);
-    impressora.SetColunasFonteNormal(kColunas);
-    impressora.SetPorta("NULL");
     std::size_t bytes = 0;
-    impressora.OnEnviarStringDevice = [&](const std::string& s, bool& tratado) {
-        bytes = s.size();
-        benchmark::DoNotOptimize(s.data());
-        tratado = true;
-    };
-    impressora.Ativar();
+    Preparar(impressora, modelo, pc850, bytes);
     for (auto _ : state)
         impressora.Imprimir(recibo);
     state.SetItemsProcessed(state.iterations());

@@ -9,11 +9,11 @@
 // own, and writes the calls it receives to the transcript the scenario names.
 
 #include "platform/DynamicLibrary.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,12 +42,7 @@ public:
 
     // The transcript's lines, or only those that start with `inicio`.
     std::vector<std::string> Transcricao(const std::string& inicio = "") const {
-        std::ifstream f(fTranscricao);
-        std::vector<std::string> linhas;
-        for (std::string linha; std::getline(f, linha);)
-            if (linha.rfind(inicio, 0) == 0)
-                linhas.push_back(linha);
-        return linhas;
+        return LinhasDoArquivo(fTranscricao, inicio);
     }
 
     const platform::DynamicLibrary& Biblioteca() const { return fBiblioteca; }

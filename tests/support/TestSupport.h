@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -111,6 +112,17 @@ public:
 private:
     std::optional<std::string> fAnterior;
 };
+
+// The lines of a file written by a stand-in or a child (a transcript, a ledger), or only those that
+// start with `inicio`; none when the file is not there.
+inline std::vector<std::string> LinhasDoArquivo(const std::string& arquivo, const std::string& inicio = "") {
+    std::ifstream f(arquivo);
+    std::vector<std::string> linhas;
+    for (std::string linha; std::getline(f, linha);)
+        if (linha.rfind(inicio, 0) == 0)
+            linhas.push_back(linha);
+    return linhas;
+}
 
 // The text of the error an action raises, or "(no error)", for a test that goes on to look for that
 // text elsewhere (in a log). To check the error itself, EXPECT_THROW_MSG (ExpectThrowMsg.h).

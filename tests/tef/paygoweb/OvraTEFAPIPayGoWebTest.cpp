@@ -539,11 +539,8 @@ TEST_F(DriverPayGoWeb, TheHostsLedgerNamesThePaymentACancellationVoids) {
         api->FinalizarTransacao();
         ASSERT_TRUE(api->CancelarTransacao("111", "", *platform::EncodeDateTime(2025, 5, 4, 13, 14, 15), 10.0,
                                            "LOC11", "REDE"));
-        std::ifstream f(ledger);
-        std::vector<std::string> linhas;
-        for (std::string l; std::getline(f, l);)
-            linhas.push_back(l);
-        EXPECT_EQ(linhas, (std::vector<std::string>{"C|00011|LOC11|111|LOJA1|REDE", caso.linha}));
+        EXPECT_EQ(testsupport::LinhasDoArquivo(ledger),
+                  (std::vector<std::string>{"C|00011|LOC11|111|LOJA1|REDE", caso.linha}));
     }
 }
 

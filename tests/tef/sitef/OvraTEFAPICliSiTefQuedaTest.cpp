@@ -79,14 +79,7 @@ Processo Executar(const std::string& cenario, const std::string& pasta, const st
     return p;
 }
 
-std::vector<std::string> Linhas(const std::string& arquivo, const std::string& inicio = "") {
-    std::ifstream f(arquivo);
-    std::vector<std::string> linhas;
-    for (std::string l; std::getline(f, l);)
-        if (l.rfind(inicio, 0) == 0)
-            linhas.push_back(l);
-    return linhas;
-}
+using testsupport::LinhasDoArquivo;
 
 TEST(OvraTEFAPICliSiTefQuedaTest, KilledBetweenApprovalAndFinalisationThenRestartedFinalisesOnce) {
     testsupport::TempDir pasta;
@@ -101,8 +94,8 @@ TEST(OvraTEFAPICliSiTefQuedaTest, KilledBetweenApprovalAndFinalisationThenRestar
                               "cmd = 0|121|0|0|VIA CLIENTE\n";
     const Processo venda = Executar(cenario, pasta.file("tef"), "venda", "APROVADA");
     ASSERT_TRUE(venda.morto) << venda.saida;
-    EXPECT_THAT(Linhas(pasta.file("ledger.txt")), ::testing::ElementsAre("P|VENDA1|2|12,34|0"));
-    EXPECT_TRUE(Linhas(pasta.file("transcricao.txt"), "FinalizaFuncao").empty());
+    EXPECT_THAT(LinhasDoArquivo(pasta.file("ledger.txt")), ::testing::ElementsAre("P|VENDA1|2|12,34|0"));
+    EXPECT_TRUE(LinhasDoArquivo(pasta.file("transcricao.txt"), "FinalizaFuncao").empty());
 
     for (int vez = 0; vez < 2; ++vez) {
         const Processo reinicio = Executar(cenario, pasta.file("tef"), "reiniciar");
@@ -110,8 +103,8 @@ TEST(OvraTEFAPICliSiTefQuedaTest, KilledBetweenApprovalAndFinalisationThenRestar
         EXPECT_THAT(reinicio.saida, ::testing::HasSubstr("INICIALIZADO"));
     }
     // Confirmed once, by the first restart; the second found nothing pending.
-    EXPECT_THAT(Linhas(pasta.file("ledger.txt")), ::testing::ElementsAre("C|VENDA1|2|12,34|1"));
-    EXPECT_EQ(Linhas(pasta.file("transcricao.txt"), "FinalizaFuncao").size(), 1u);
+    EXPECT_THAT(LinhasDoArquivo(pasta.file("ledger.txt")), ::testing::ElementsAre("C|VENDA1|2|12,34|1"));
+    EXPECT_EQ(LinhasDoArquivo(pasta.file("transcricao.txt"), "FinalizaFuncao").size(), 1u);
 }
 
 } // namespace

@@ -57,13 +57,7 @@ protected:
     std::vector<std::string> Transcricao(const std::string& inicio = "") const {
         return simulada.Transcricao(inicio);
     }
-    std::vector<std::string> Ledger() const {
-        std::ifstream f(pasta.file("ledger.txt"));
-        std::vector<std::string> linhas;
-        for (std::string l; std::getline(f, l);)
-            linhas.push_back(l);
-        return linhas;
-    }
+    std::vector<std::string> Ledger() const { return testsupport::LinhasDoArquivo(pasta.file("ledger.txt")); }
 
     std::unique_ptr<TOvraTEFAPI>
     Criar(bool confirmarAutomaticamente = true,
