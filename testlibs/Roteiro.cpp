@@ -48,6 +48,15 @@ bool Ler(const std::string& arquivo, const std::function<void(const std::string&
     return true;
 }
 
+void CarregarUmaVez(bool& carregado, const char* variavel,
+                    const std::function<bool(const std::string&)>& ler) {
+    if (carregado)
+        return;
+    carregado = true;
+    if (const char* arquivo = std::getenv(variavel))
+        ler(arquivo);
+}
+
 std::string Aparar(const std::string& s) {
     const auto inicio = s.find_first_not_of(" \t\r\n");
     if (inicio == std::string::npos)

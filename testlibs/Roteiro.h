@@ -25,6 +25,11 @@ struct Entrada {
 bool Ler(const std::string& arquivo, const std::function<void(const std::string& nome)>& secao,
          const std::function<void(const Entrada& entrada)>& entrada);
 
+// For a library loaded without being handed a scenario: on the first call only (`carregado` marks it),
+// the scenario file the environment variable names, if any, read by `ler`.
+void CarregarUmaVez(bool& carregado, const char* variavel,
+                    const std::function<bool(const std::string&)>& ler);
+
 // Without the spaces, tabs and line breaks around it.
 std::string Aparar(const std::string& s);
 // "\xHH" stands for one byte, so that a scenario can hold any byte.
