@@ -79,15 +79,16 @@ TEST_F(QuendoSiTefE2E, ACancelledOrRefusedSiTefSaleExits11AndIsNeverConfirmed) {
         const char* nome;
         const char* cenario;
         const char* roteiro;
+        bool resultado; // the run got as far as writing its result file
     };
     const std::string campos = "cmd = 0|134|0|0|999888\ncmd = 0|121|0|0|VIA CLIENTE\n";
     const std::string cancelada = "[function]\ncmd = 21|0|0|0|1:A Vista;2:Pre-datado\n" + campos;
     // The library had delivered an NSU and a receipt before it refused.
     const std::string negada = "[function]\n" + campos + "end = -5\n";
     const Caso casos[] = {
-        {"cancelled at the menu", cancelada.c_str(), "menu cancelar\nerro\n"},
-        {"refused after receipt lines", negada.c_str(), "erro\n"},
-        {"configuration refused", "configure = 3\n", ""},
+        {"cancelled at the menu", cancelada.c_str(), "menu cancelar\nerro\n", true},
+        {"refused after receipt lines", negada.c_str(), "erro\n", true},
+        {"configuration refused", "configure = 3\n", "", false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -98,7 +99,8 @@ TEST_F(QuendoSiTefE2E, ACancelledOrRefusedSiTefSaleExits11AndIsNeverConfirmed) {
         const Execucao e = Rodar({"venda", "04", "PEDIDO9", "1234"}, c.roteiro, "");
         EXPECT_EQ(e.codigo, 11) << e.erros;
         const fs::path resultado = pasta / "tmp" / "tef_04_PEDIDO9.txt";
-        if (fs::exists(resultado)) {
+        ASSERT_EQ(fs::exists(resultado), c.resultado);
+        if (c.resultado) {
             EXPECT_THAT(Ler(resultado), ::testing::StartsWith("ERR|"));
         }
         EXPECT_THAT(Transcricao("FinalizaFuncaoSiTefInterativo(1,"), ::testing::IsEmpty());
