@@ -847,10 +847,11 @@ void TQuendoApp::GerarVinculados(TOvraTEFResp* r) {
     }
     if (SucessoOperacao && r != nullptr) {
         // Only a stored response of this run that is still pending: the automatic confirmation has
-        // usually sent it already, and the host must not hear it twice.
+        // usually sent it already, and the host must not hear it twice; nor of a transaction it never
+        // asked to have confirmed (a report).
         auto& respostas = OvraTEFAPI1.RespostasTEF();
         const int i = respostas.AcharTransacao(r->Rede, r->NSU, r->Finalizacao);
-        if (i >= 0 && !respostas.Items(i).CNFEnviado()) {
+        if (i >= 0 && respostas.Items(i).Confirmar && !respostas.Items(i).CNFEnviado()) {
             EmChamada emChamada(fChamadasTEF);
             OvraTEFAPI1.FinalizarTransacao(tefstsSucessoAutomatico);
         }
