@@ -100,7 +100,13 @@ void TOvraPosPrinterHook::Open(const std::string& APort) {
         return;
     const std::string inicio = platform::UpperAscii(std::string_view(APort).substr(0, 3));
     fPort = inicio == "USB" || inicio == "DLL" ? std::string("USB") : APort;
-    CheckInitialized();
+    try {
+        CheckInitialized();
+    } catch (...) {
+        // A failed open leaves no port behind.
+        fPort.clear();
+        throw;
+    }
     fConnected = true;
 }
 
