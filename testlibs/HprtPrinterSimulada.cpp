@@ -35,7 +35,7 @@ using roteiro::ParaTranscricao;
 // Result codes this library answers with.
 constexpr std::int32_t OK = 0;
 constexpr std::int32_t HANDLE_INVALIDO = -1;
-constexpr std::int32_t PORTA_FECHADA = -2;
+[[maybe_unused]] constexpr std::int32_t PORTA_FECHADA = -2; // only PrtDirectIO answers it
 constexpr std::int32_t PARAMETRO_INVALIDO = -3;
 #ifdef HPRT_CRIADOR_FALHA
 constexpr std::int32_t SEM_IMPRESSORA = -5;
