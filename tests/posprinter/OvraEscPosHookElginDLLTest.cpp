@@ -103,6 +103,23 @@ TEST(ElginUSBPrinter, IdentificationComesFromThePrintersOwnAnswers) {
                 ElementsAre("PrtDirectIO((null), 0, 1024) = 0 read 4: _i7\\x00"));
 }
 
+// A count the library reports past the 1024-byte buffer, or a failed read, is no answer: nothing
+// beyond the buffer is taken for one.
+TEST(ElginUSBPrinter, AReadTheLibraryMiscountsOrFailsIsAnError) {
+    for (const char* cenario : {"readcount = 1025\n", "result.PrtDirectIO.read = 5\n"}) {
+        SCOPED_TRACE(cenario);
+        ImpressoraNoHook h(kElgin, "DLL:ELGIN");
+        h.Cenario(std::string(cenario) + "reply = \\x1D\\x49\\x42|_ELGIN\\x00\n");
+        EXPECT_THROW_MSG(h.p.LerInfoImpressora(), EOvraPosPrinterHook,
+                         "Erro ao Ler Dados da porta USB da impressora ELGIN");
+    }
+    // Exactly a full buffer is a good answer.
+    ImpressoraNoHook h(kElgin, "DLL:ELGIN");
+    h.Cenario("reply = ?|" + std::string(1024, 'x') + "\n");
+    h.p.Ativar();
+    EXPECT_EQ(h.p.TxRx("?", 1024, 100), std::string(1024, 'x'));
+}
+
 TEST(ElginUSBPrinter, ALibraryThatCannotStartLeavesNoHookBehind) {
     struct Caso {
         const char* variante;
