@@ -1,5 +1,7 @@
 #include "OvraPosPrinter.h"
 
+#include "OvraEscPosHook.h"
+
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
@@ -96,6 +98,8 @@ TOvraPosPrinter::TOvraPosPrinter() : fpDevice(std::make_unique<TOvraDevice>()) {
 
 TOvraPosPrinter::~TOvraPosPrinter() {
     // The external command set is the application's; ours goes with the unique_ptr, the device last.
+    // The hook goes first, with the device's callbacks that reach it.
+    RemoverHook();
     fpPosPrinter = nullptr;
 }
 
@@ -257,7 +261,8 @@ void TOvraPosPrinter::Ativar() {
         bloco += "\r\n" + Linha80() + "\r\n";
         GravarLog(bloco, false, false);
     }
-    // The makers' library hooks and USB identification belong to transports this build lacks.
+    ConfigurarHook();
+    // USB identification belongs to a transport this build lacks.
     fpDevice->Ativar();
     fpAtivo = true;
     fpPosPrinter->Configurar();

@@ -1,5 +1,6 @@
 #include "Roteiro.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,20 @@ std::vector<std::string> Lista(const std::string& valor, char separador) {
     while (std::getline(ss, item, separador))
         itens.push_back(Aparar(item));
     return itens;
+}
+
+Sequencia::Sequencia(const std::string& valor) {
+    for (const std::string& item : Lista(valor, ';'))
+        if (!item.empty())
+            fValores.push_back(Numero(item));
+}
+
+long Sequencia::Proximo(long padrao) {
+    if (fValores.empty())
+        return padrao;
+    const long valor = fValores[std::min(fProximo, fValores.size() - 1)];
+    ++fProximo;
+    return valor;
 }
 
 } // namespace roteiro

@@ -39,4 +39,17 @@ long Numero(const std::string& s);
 // The items of a list such as "a; b;c", each trimmed; a final separator ends the list.
 std::vector<std::string> Lista(const std::string& valor, char separador);
 
+// The answers of one entry point, in order: a list such as "1; 1; 0" gives one item per call and
+// then repeats its last item; an empty list gives the default.
+class Sequencia {
+public:
+    Sequencia() = default;
+    explicit Sequencia(const std::string& valor);
+    long Proximo(long padrao);
+
+private:
+    std::vector<long> fValores;
+    std::size_t fProximo = 0;
+};
+
 } // namespace roteiro
