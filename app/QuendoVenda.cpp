@@ -285,9 +285,9 @@ void TQuendoApp::RegistrarPagamento(const std::string& Indice, double AValor, bo
     } else {
         p.Confirmada = true;
     }
+    AtualizarPagamentosVendaNaInterface();
     // The sale file holds every payment the host has seen, not only after the next status change.
     FVenda->Gravar();
-    AtualizarPagamentosVendaNaInterface();
     if (FVenda->TotalPago() >= FVenda->TotalVenda())
         FinalizarVenda();
 }
