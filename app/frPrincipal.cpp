@@ -115,11 +115,18 @@ constexpr int kAlturaBarra = 44;
 
 } // namespace
 
+// The window's pictures are compiled into the GUI library; a static library's resources register
+// only when asked, or the linker drops them and the PIN pad's picture stays blank.
+static void RegistrarRecursos() {
+    Q_INIT_RESOURCE(quendo);
+}
+
 TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumentos,
                              const std::string& arquivoConfiguracao, const std::string& arquivoVenda,
                              platform::MainThreadHandOff* despacho, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    RegistrarRecursos();
     setObjectName("frmTefConfig");
     setWindowTitle("Brelvo TEF API");
     QPalette p = palette();
@@ -698,6 +705,8 @@ void TfrmTefConfig::ExibirImpressao(const std::string& texto) {
     fCaptionImpressao->setText("Saída de Impressão");
     fImpressao->moveCursor(QTextCursor::End);
     fImpressao->insertPlainText(Q(texto));
+    // The latest print is the one to see.
+    fImpressao->ensureCursorVisible();
 }
 
 void TfrmTefConfig::ExibirMensagens(const std::string& operador, const std::string& cliente) {

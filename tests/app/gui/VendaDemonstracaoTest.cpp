@@ -111,6 +111,7 @@ protected:
 TEST_F(VendaDemonstracao, ACreditAndACashPaymentEndTheSaleWithItsReceipt) {
     standIn.Cenario(kCredito60);
     Abrir();
+    EXPECT_FALSE(Filho<QLabel>("imgPinPad")->pixmap().isNull()) << "the PIN pad's picture is linked in";
     Clicar("btMudarPagina");
     ASSERT_EQ(Status(), "CAIXA LIVRE") << Log();
     EXPECT_TRUE(Filho<QCheckBox>("cbEnviarImpressora")->isEnabled()) << "the printer is active";
