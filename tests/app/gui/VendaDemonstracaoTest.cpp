@@ -4,6 +4,7 @@
 
 #include "app/frPrincipal.h"
 
+#include "app/ComprovanteVenda.h"
 #include "platform/Environment.h"
 #include "tests/app/support/InteracaoRoteirizada.h"
 #include "tests/support/StandIn.h"
@@ -226,6 +227,39 @@ TEST_F(VendaDemonstracao, ExcluirOnTheHeaderOrAConfirmedPaymentOnlyLogsWhy) {
     EXPECT_EQ(standIn.Transcricao("PW_iNewTransac(34)").size(), 1u) << "one refund";
     EXPECT_EQ(Grade()[0][5], "Cancelada");
     EXPECT_EQ(Filho<QPushButton>("btOperacao")->text().toStdString(), "ESC - Liberar");
+}
+
+TEST_F(VendaDemonstracao, TheHostsTotalWithdrawalAndDiscountAdjustWhatAPaymentCounts) {
+    const struct {
+        const char* resposta; // the host's fields beside an approved credit of 100,00
+        std::int64_t pago, acrescimo, desconto;
+    } casos[] = {
+        {"result.37 = 10000\n", 10000, 0, 0},
+        {"result.37 = 12000\nresult.74 = 2000\n", 12000, 0, 0}, // a withdrawal is paid out on top
+        {"result.37 = 10100\n", 10000, 100, 0},                 // charged more: the sale's surcharge
+        {"result.37 = 9900\n", 9900, 0, 0},                     // charged less: counts what was charged
+        {"result.37 = 9500\nresult.73 = 500\n", 9500, 0, 500},  // the host's discount
+    };
+    Abrir();
+    Clicar("btMudarPagina");
+    TQuendoApp& nucleo = janela->Nucleo();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.resposta);
+        standIn.Cenario(
+            std::string("[transaction]\nstep = 0\nresult.50 = 90\nresult.53 = REDE\n"
+                        "result.66 = APROVADA\nresult.67 = 1\nresult.68 = L90\nresult.69 = E90\n") +
+            c.resposta);
+        nucleo.SetStatusVenda(stsLivre);
+        nucleo.DigitarValor(TCampoValor::ValorInicial, "50000");
+        nucleo.SetStatusVenda(stsEmPagamento);
+        nucleo.AdicionarPagamento("03", 100);
+        ASSERT_EQ(nucleo.Venda().Pagamentos.Count(), 1u) << Log();
+        EXPECT_EQ(nucleo.Venda().Pagamentos.Objects(0).ValorPago, Currency::FromCents(c.pago));
+        EXPECT_EQ(nucleo.Venda().TotalAcrescimo, Currency::FromCents(c.acrescimo));
+        EXPECT_EQ(nucleo.Venda().TotalDesconto, Currency::FromCents(c.desconto));
+        EXPECT_EQ(Texto("edTotalPago"), FormatarValor(Currency::FromCents(c.pago)));
+        EXPECT_EQ(Status(), "EM PAGAMENTO");
+    }
 }
 
 TEST_F(VendaDemonstracao, TestarTEFLeavesTheTEFApiAsItFoundItSoTheSettingsCanChange) {
