@@ -5,11 +5,28 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+bool TFiltroTeclasValor::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return QObject::eventFilter(o, e);
+    const auto* k = static_cast<QKeyEvent*>(e);
+    switch (k->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return false;
+    default:
+        break;
+    }
+    const QString t = k->text();
+    return !(t.size() == 1 && t[0] >= QChar('0') && t[0] <= QChar('9'));
+}
 
 TFormIncluirPagamento::TFormIncluirPagamento(const QString& valor, QWidget* parent) : QDialog(parent) {
     setObjectName("FormIncluirPagamento");
@@ -23,6 +40,7 @@ TFormIncluirPagamento::TFormIncluirPagamento(const QString& valor, QWidget* pare
     fValor->setObjectName("edValorPago");
     fValor->setAlignment(Qt::AlignRight);
     fValor->setMaxLength(20);
+    fValor->installEventFilter(new TFiltroTeclasValor(fValor));
     fGravar = new QPushButton("Gravar", this);
     fGravar->setObjectName("btGravar");
     fGravar->setDefault(true);

@@ -7,8 +7,18 @@
 #include <string>
 
 class QComboBox;
+class QEvent;
 class QLineEdit;
 class QPushButton;
+
+// An amount box takes only digits, backspace, Enter and Esc: the digits shift in as cents.
+class TFiltroTeclasValor : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
 
 class TFormIncluirPagamento : public QDialog {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "frPrincipal.h"
 
 #include "frConfiguraSerial.h"
+#include "frIncluirPagamento.h"
 
-#include "platform/FileSystem.h"
 #include "posprinter/OvraPosPrinter.h"
 
 #include <QApplication>
@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -86,30 +85,6 @@ QGroupBox* Painel(QWidget* pai, const char* nome, const char* titulo, QLabel*& r
     l->addWidget(rotulo);
     return g;
 }
-
-// The amount boxes take only digits, backspace, Enter and Esc: the digits shift in as cents.
-class FiltroTeclasValor : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress)
-            return QObject::eventFilter(o, e);
-        const auto* k = static_cast<QKeyEvent*>(e);
-        switch (k->key()) {
-        case Qt::Key_Backspace:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            return false;
-        default:
-            break;
-        }
-        const QString t = k->text();
-        return !(t.size() == 1 && t[0] >= QChar('0') && t[0] <= QChar('9'));
-    }
-};
 
 constexpr int kAlturaBarra = 44;
 
@@ -426,7 +401,7 @@ QLineEdit* TfrmTefConfig::CaixaValor(QWidget* pai, const char* nome, TCampoValor
     QLineEdit* e = Texto(pai, nome);
     e->setAlignment(Qt::AlignRight);
     e->setText("0,00");
-    e->installEventFilter(new FiltroTeclasValor(e));
+    e->installEventFilter(new TFiltroTeclasValor(e));
     connect(e, &QLineEdit::textEdited, this, [this, e, campo](const QString& texto) {
         Guardar([&] {
             const QString mostrado = Q(fNucleo->DigitarValor(campo, texto.toStdString()));
