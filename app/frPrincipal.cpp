@@ -454,8 +454,11 @@ QWidget* TfrmTefConfig::CriarPaginaOperacao() {
     cbSimularErroNoDoctoFiscal = Marca(valores, "cbSimularErroNoDoctoFiscal", "Simular Erro Docto Fiscal");
     cbEnviarImpressora = Marca(valores, "cbEnviarImpressora", "Enviar Impressora");
     cbEnviarImpressora->setChecked(true);
+    // Both follow the printer, which is active only once the operation page is open.
+    cbEnviarImpressora->setEnabled(false);
     btImprimir = new QPushButton("Imprimir", valores);
     btImprimir->setObjectName("btImprimir");
+    btImprimir->setEnabled(false);
     auto* limpar = new QPushButton("Limpar", valores);
     limpar->setObjectName("btLimparImpressao");
     g->addWidget(btPagamentos, 2, 0);

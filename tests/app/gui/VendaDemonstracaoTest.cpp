@@ -113,6 +113,7 @@ TEST_F(VendaDemonstracao, ACreditAndACashPaymentEndTheSaleWithItsReceipt) {
     standIn.Cenario(kCredito60);
     Abrir();
     EXPECT_FALSE(Filho<QLabel>("imgPinPad")->pixmap().isNull()) << "the PIN pad's picture is linked in";
+    EXPECT_FALSE(Filho<QCheckBox>("cbEnviarImpressora")->isEnabled()) << "no printer before the page opens";
     Clicar("btMudarPagina");
     ASSERT_EQ(Status(), "CAIXA LIVRE") << Log();
     EXPECT_TRUE(Filho<QCheckBox>("cbEnviarImpressora")->isEnabled()) << "the printer is active";
@@ -227,6 +228,27 @@ TEST_F(VendaDemonstracao, ExcluirOnTheHeaderOrAConfirmedPaymentOnlyLogsWhy) {
     EXPECT_EQ(standIn.Transcricao("PW_iNewTransac(34)").size(), 1u) << "one refund";
     EXPECT_EQ(Grade()[0][5], "Cancelada");
     EXPECT_EQ(Filho<QPushButton>("btOperacao")->text().toStdString(), "ESC - Liberar");
+}
+
+TEST_F(VendaDemonstracao, WithoutAPrinterTheOperationPageStillOpensAndOnlyShowsWhatItPrints) {
+    std::ofstream(pasta.file("Quendo.ini")) << "[TEF]\r\nGP=1\r\nLog=" << pasta.file("quendo.log") << "\r\n";
+    Abrir();
+    Clicar("btMudarPagina");
+    EXPECT_EQ(Status(), "CAIXA LIVRE");
+    EXPECT_THAT(Log(), HasSubstr("Porta não definida"));
+    EXPECT_TRUE(janela->Nucleo().OvraTEFAPI1.Inicializado());
+    EXPECT_FALSE(Filho<QPushButton>("btImprimir")->isEnabled());
+    EXPECT_FALSE(Filho<QCheckBox>("cbEnviarImpressora")->isEnabled());
+    QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "1000");
+    interacao.Passo("pagamento", "01 10.00");
+    Clicar("btPagamentos");
+    EXPECT_EQ(Status(), "FINALIZADA");
+    EXPECT_THAT(Filho<QPlainTextEdit>("mImpressao")->toPlainText().toStdString(), HasSubstr("01 - Dinheiro"));
+
+    // Back to the configuration page: the TEF API is released, so its settings can change.
+    Clicar("btMudarPagina");
+    EXPECT_FALSE(janela->Nucleo().OvraTEFAPI1.Inicializado());
+    EXPECT_EQ(Filho<QPushButton>("btMudarPagina")->text().toStdString(), "Operação TEF");
 }
 
 TEST_F(VendaDemonstracao, TheHostsTotalWithdrawalAndDiscountAdjustWhatAPaymentCounts) {
