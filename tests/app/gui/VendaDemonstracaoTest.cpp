@@ -251,6 +251,20 @@ TEST_F(VendaDemonstracao, WithoutAPrinterTheOperationPageStillOpensAndOnlyShowsW
     EXPECT_EQ(Filho<QPushButton>("btMudarPagina")->text().toStdString(), "Operação TEF");
 }
 
+TEST_F(VendaDemonstracao, AdministrativoRunsTheLibrarysMenuOperationAndPrintsItsReport) {
+    standIn.Cenario("[transaction]\nstep = 0\nresult.66 = RELATORIO EMITIDO\nresult.83 = RELATORIO DO DIA\n");
+    Abrir();
+    Clicar("btMudarPagina");
+    ASSERT_TRUE(Filho<QPushButton>("btAdministrativo")->isEnabled());
+    Clicar("btAdministrativo");
+    EXPECT_EQ(Status(), "FINALIZADA") << Log();
+    EXPECT_EQ(Filho<QLabel>("lNumOperacao")->text().toStdString(), "000001");
+    EXPECT_THAT(Filho<QPlainTextEdit>("mImpressao")->toPlainText().toStdString(),
+                HasSubstr("RELATORIO DO DIA"));
+    EXPECT_EQ(Filho<QPushButton>("btOperacao")->text().toStdString(), "ESC - Liberar");
+    EXPECT_TRUE(janela->Nucleo().SucessoOperacao);
+}
+
 TEST_F(VendaDemonstracao, TheHostsTotalWithdrawalAndDiscountAdjustWhatAPaymentCounts) {
     const struct {
         const char* resposta; // the host's fields beside an approved credit of 100,00
