@@ -179,6 +179,9 @@ public:
     std::vector<std::string> AcharPortasImpressora();
     void MensagemPinPad();
     void SolicitarCPF();
+    // The file the "..." button beside the TEF log's name opens: a name with a folder in it as it
+    // is, a bare name beside the program.
+    std::string CaminhoArquivoLog(const std::string& texto) const;
     // "Imprimir": prints the print-out area's text again.
     void ImprimirSaida(const std::string& texto);
 

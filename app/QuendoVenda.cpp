@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 #include <stdexcept>
@@ -465,6 +466,13 @@ void TQuendoApp::SolicitarCPF() {
         fInteracao.ExibirInformacao("CPF digitado: " + cpf);
     else
         fInteracao.ExibirInformacao("Falha ao Obter CPF no PinPad");
+}
+
+std::string TQuendoApp::CaminhoArquivoLog(const std::string& texto) const {
+    // "/" counts as a folder too, so a POSIX path is taken as written.
+    if (texto.find_first_of("\\/") != std::string::npos)
+        return texto;
+    return platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) + texto;
 }
 
 void TQuendoApp::ImprimirSaida(const std::string& texto) {

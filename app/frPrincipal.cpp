@@ -561,11 +561,8 @@ void TfrmTefConfig::AbrirSerial() {
 }
 
 void TfrmTefConfig::AbrirArquivoLog() {
-    const QString texto = edLog->text();
-    const QString caminho = texto.contains('\\') || texto.contains('/')
-                                ? texto
-                                : QCoreApplication::applicationDirPath() + "/" + texto;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(Q(fNucleo->CaminhoArquivoLog(edLog->text().toStdString()))));
 }
 
 void TfrmTefConfig::ConfigParaControles() {

@@ -4,6 +4,7 @@
 #include "app/QuendoApp.h"
 
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "tests/app/support/InteracaoRoteirizada.h"
 #include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
@@ -178,6 +179,13 @@ TEST_F(QuendoVendaTest, TheAddPaymentDialogOpensWithTheAmountDueAndItsCancelAdds
     app->ClicarIncluir();
     EXPECT_THAT(Chamadas("pagamento"), ElementsAre("pagamento: -123,45"));
     EXPECT_TRUE(tela.Pagamentos.empty());
+}
+
+TEST_F(QuendoVendaTest, TheLogButtonOpensABareNameBesideTheProgramAndAPathAsWritten) {
+    const std::string pasta = platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory());
+    EXPECT_EQ(app->CaminhoArquivoLog("quendo.log"), pasta + "quendo.log");
+    EXPECT_EQ(app->CaminhoArquivoLog("c:\\logs\\tef.log"), "c:\\logs\\tef.log");
+    EXPECT_EQ(app->CaminhoArquivoLog("/var/log/tef.log"), "/var/log/tef.log");
 }
 
 } // namespace
