@@ -265,6 +265,22 @@ TEST_F(VendaDemonstracao, AdministrativoRunsTheLibrarysMenuOperationAndPrintsIts
     EXPECT_TRUE(janela->Nucleo().SucessoOperacao);
 }
 
+TEST_F(VendaDemonstracao, ThePinPadButtonsShowAMessageAndAskForACPF) {
+    standIn.Cenario("userdata = 0|12345678909\n");
+    Abrir();
+    Clicar("btMudarPagina");
+    Clicar("btMsgPinPad");
+    const auto exibicoes = standIn.Transcricao("PW_iPPDisplay");
+    ASSERT_EQ(exibicoes.size(), 1u) << Log();
+    // The "|" becomes the PIN pad's line break: the date and time go on the second line.
+    EXPECT_THAT(exibicoes[0],
+                ::testing::MatchesRegex(
+                    R"(PW_iPPDisplay\(PROJETO OVRA\\x0D[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\) = 0)"));
+    interacao.Passo("info");
+    Clicar("btSolicitaCPF");
+    EXPECT_THAT(Chamadas("info"), ElementsAre("info: CPF digitado: 12345678909")) << Log();
+}
+
 TEST_F(VendaDemonstracao, TheHostsTotalWithdrawalAndDiscountAdjustWhatAPaymentCounts) {
     const struct {
         const char* resposta; // the host's fields beside an approved credit of 100,00
