@@ -172,6 +172,17 @@ std::optional<std::string> TextoCode128(std::string_view d) {
     return r;
 }
 
+// The check digit the printer adds to the readable text of an EAN or UPC code given without it.
+std::string ComDigito(std::string texto, std::size_t semDigito) {
+    if (texto.size() != semDigito ||
+        !std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return texto;
+    int soma = 0;
+    for (std::size_t i = 0; i < texto.size(); ++i)
+        soma += (texto[texto.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    return texto + static_cast<char>('0' + (10 - soma % 10) % 10);
+}
+
 std::wstring Largo(std::string_view s) {
     std::wstring r;
     r.reserve(s.size());
@@ -1147,6 +1158,8 @@ private:
         } catch (const std::exception&) {
             return Faixa(U"CÓDIGO DE BARRAS INVÁLIDO", false, TOvraPreviewMarca::Desconhecido, GS);
         }
+        if (m == 65 || m == 67 || m == 68)
+            texto = ComDigito(*texto, m == 65 ? 11 : m == 67 ? 12 : 7);
         // The printer prints no bar code wider than its area.
         if (barras.largura > AreaLargura())
             return Faixa(U"CÓDIGO DE BARRAS LARGO DEMAIS", false, TOvraPreviewMarca::Desconhecido, GS);
