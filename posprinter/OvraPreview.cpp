@@ -577,8 +577,18 @@ private:
         const TOvraFonteBitmap& f = Fonte();
         const int lw = fLarguraMult, lh = fAlturaMult;
         const int w = (f.Largura + fEspacoDireita) * lw, h = f.Altura * lh;
-        Bitmap& p = NovaPeca(w, h);
         const std::uint16_t* g = f.Glifo(c);
+        if (g && !fInvertido) {
+            Peca& peca = NovaPecaGlifo(w, h);
+            peca.glifo = g;
+            peca.fonte = &f;
+            peca.lw = lw;
+            peca.lh = lh;
+            peca.sublinhado = fSublinhado;
+            peca.negrito = fNegrito;
+            return;
+        }
+        Bitmap& p = NovaPeca(w, h);
         for (int y = 0; y < f.Altura; ++y) {
             unsigned linha;
             if (g) {
@@ -658,12 +668,23 @@ private:
 
     // ---- The line being gathered and the paper. ----------------------------------------------------
 
+    // A piece of the line: a picture, or (the common case, drawn straight onto the paper) a glyph of
+    // the font with its print modes; `imagem` then holds only its size.
     struct Peca {
         int x;
         Bitmap imagem;
+        const std::uint16_t* glifo = nullptr;
+        const TOvraFonteBitmap* fonte = nullptr;
+        int lw = 1, lh = 1, sublinhado = 0;
+        bool negrito = false;
     };
 
-    Bitmap& NovaPeca(int w, int h) {
+    Peca& NovaPecaGlifo(int w, int h) {
+        NovaPeca(w, h, false);
+        return fPecas[fPecasUsadas - 1];
+    }
+
+    Bitmap& NovaPeca(int w, int h, bool comPontos = true) {
         if (fX + w > AreaLargura() && fX > 0)
             ImprimirLinha(true, fEspacoLinha);
         if (fPecasUsadas == fPecas.size())
@@ -672,7 +693,9 @@ private:
         p.x = fX;
         p.imagem.largura = w;
         p.imagem.altura = h;
-        p.imagem.pontos.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        p.glifo = nullptr;
+        if (comPontos)
+            p.imagem.pontos.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
         fX += w;
         return p.imagem;
     }
@@ -697,7 +720,10 @@ private:
         if (Garantir(fY + altura))
             for (std::size_t i = 0; i < fPecasUsadas; ++i) {
                 const Peca& p = fPecas[i];
-                Desenhar(p.imagem, deslocamento + p.x, fY + altura - p.imagem.altura);
+                if (p.glifo)
+                    DesenharGlifo(p, deslocamento + p.x, fY + altura - p.imagem.altura);
+                else
+                    Desenhar(p.imagem, deslocamento + p.x, fY + altura - p.imagem.altura);
             }
         LimparLinha();
         Avancar(std::max(avanco, altura));
@@ -725,6 +751,37 @@ private:
         if (fImagem.Pontos.size() < necessario)
             fImagem.Pontos.resize(std::max(necessario, fImagem.Pontos.size() * 2), 0);
         return true;
+    }
+
+    void Ponto(std::uint8_t* linha, int px) {
+        if (px >= 0 && px < fLargura)
+            linha[px / 8] |= static_cast<std::uint8_t>(0x80 >> (px % 8));
+    }
+
+    void DesenharGlifo(const Peca& p, int x0, int y0) {
+        const std::size_t bpl = fImagem.BytesPorLinha();
+        const TOvraFonteBitmap& f = *p.fonte;
+        for (int y = 0; y < f.Altura; ++y) {
+            unsigned bits = p.glifo[y];
+            if (p.negrito)
+                bits |= bits >> 1;
+            if (!bits)
+                continue;
+            for (int j = 0; j < p.lh; ++j) {
+                std::uint8_t* linha =
+                    fImagem.Pontos.data() + static_cast<std::size_t>(y0 + y * p.lh + j) * bpl;
+                for (int x = 0; x < f.Largura; ++x)
+                    if (bits & (1u << (f.Largura - 1 - x)))
+                        for (int i = 0; i < p.lw; ++i)
+                            Ponto(linha, x0 + x * p.lw + i);
+            }
+        }
+        for (int k = 0; k < p.sublinhado; ++k) {
+            std::uint8_t* linha =
+                fImagem.Pontos.data() + static_cast<std::size_t>(y0 + p.imagem.altura - 1 - k) * bpl;
+            for (int x = 0; x < p.imagem.largura; ++x)
+                Ponto(linha, x0 + x);
+        }
     }
 
     void Desenhar(const Bitmap& b, int x0, int y0) {
