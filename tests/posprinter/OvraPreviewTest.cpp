@@ -285,6 +285,34 @@ TEST(OvraPreviewTest, RastersAndLogosLandDotForDot) {
 }
 
 // Whatever the printer does rather than prints, and whatever no command explains, shows on the paper.
+// A picture the printer component sends as bands of ESC * columns (a printer without key codes) and
+// as one GS ( L raster lands on the same dots: the bands join without gaps or overlaps.
+TEST(OvraPreviewTest, APictureInColumnBandsEqualsItsRaster) {
+    std::string arte;
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 40; ++x)
+            arte += (x + y) % 7 == 0 || y == 0 || y == 49 ? '1' : '0';
+        arte += '\n';
+    }
+    auto bytes = [&](int keyCode2) {
+        return BytesDoRecibo("<bmp>" + arte + "</bmp>", [&](TOvraPosPrinter& p) {
+            p.ConfigLogo.KeyCode1 = keyCode2 == 0 ? 1 : 32;
+            p.ConfigLogo.KeyCode2 = static_cast<std::uint8_t>(keyCode2);
+        });
+    };
+    const std::string emColunas = bytes(0), emRaster = bytes(32);
+    ASSERT_NE(emColunas.find(B({0x1B, '*', 33})), std::string::npos);
+    ASSERT_NE(emRaster.find(B({0x1D, '(', 'L'})), std::string::npos);
+    const TOvraPreviewImagem colunas = RenderizarEscPos(emColunas), raster = RenderizarEscPos(emRaster);
+    const Caixa c = CaixaPreta(raster);
+    EXPECT_EQ(c.Largura(), 40);
+    EXPECT_EQ(c.y1 - c.y0 + 1, 50);
+    EXPECT_EQ(CaixaPreta(colunas).y0, c.y0);
+    for (int y = 0; y < std::min(colunas.Altura, raster.Altura); ++y)
+        for (int x = 0; x < 576; ++x)
+            ASSERT_EQ(colunas.Preto(x, y), raster.Preto(x, y)) << x << "," << y;
+}
+
 TEST(OvraPreviewTest, CutsDrawerKicksAndUnknownBytesAreMarked) {
     struct Caso {
         std::string bytes;
