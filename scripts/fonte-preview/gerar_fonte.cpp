@@ -48,18 +48,25 @@ void Gerar(const stbtt_fontinfo& fonte, const Celula& celula, const char* nome, 
                 continue;
             int avanco = 0, esquerda = 0;
             stbtt_GetCodepointHMetrics(&fonte, static_cast<int>(c), &avanco, &esquerda);
-            const float deslocX = (celula.largura - avanco * escala) / 2;
+            // Box-drawing and block characters fill the whole cell, so that lines and frames drawn
+            // with them join from cell to cell as the printer's own do.
+            const bool caixa = c >= 0x2500 && c <= 0x259F;
+            const float escalaX = caixa ? static_cast<float>(celula.largura) / avanco : escala;
+            const float escalaY =
+                caixa ? static_cast<float>(celula.altura) / (ascendente - descendente) : escala;
+            const int base = caixa ? static_cast<int>(std::lround(ascendente * escalaY)) : linhaBase;
+            const float deslocX = caixa ? 0.0f : (celula.largura - avanco * escala) / 2;
             int x0, y0, x1, y1;
-            stbtt_GetCodepointBitmapBoxSubpixel(&fonte, static_cast<int>(c), escala, escala, deslocX, 0, &x0,
-                                                &y0, &x1, &y1);
+            stbtt_GetCodepointBitmapBoxSubpixel(&fonte, static_cast<int>(c), escalaX, escalaY, deslocX, 0,
+                                                &x0, &y0, &x1, &y1);
             const int w = x1 - x0, h = y1 - y0;
             std::vector<unsigned char> cobertura(static_cast<std::size_t>(std::max(w, 1) * std::max(h, 1)));
             if (w > 0 && h > 0)
-                stbtt_MakeCodepointBitmapSubpixel(&fonte, cobertura.data(), w, h, w, escala, escala, deslocX,
-                                                  0, static_cast<int>(c));
+                stbtt_MakeCodepointBitmapSubpixel(&fonte, cobertura.data(), w, h, w, escalaX, escalaY,
+                                                  deslocX, 0, static_cast<int>(c));
             std::vector<unsigned> linhas(static_cast<std::size_t>(celula.altura), 0);
             for (int y = 0; y < h; ++y) {
-                const int cy = linhaBase + y0 + y;
+                const int cy = base + y0 + y;
                 if (cy < 0 || cy >= celula.altura)
                     continue;
                 for (int x = 0; x < w; ++x) {
