@@ -203,6 +203,9 @@ public:
         fPos = 0;
         while (fPos < fDados.size() && !fCheio)
             Comando();
+        // What is still held at the end is drawn (a printer would print it with the next receipt).
+        if (fPadrao)
+            ImprimirPagina(true);
         ImprimirLinha(false, 0);
         fImagem.Altura = std::max(fY, 1);
         fImagem.Pontos.resize(static_cast<std::size_t>(fImagem.Altura) * fImagem.BytesPorLinha(), 0);
@@ -254,7 +257,10 @@ private:
             Tabulacao();
             return;
         case FF:
-            ImprimirLinha(false, 0);
+            if (fPadrao)
+                ImprimirPagina(true);
+            else
+                ImprimirLinha(false, 0);
             return;
         case SI:
             fFonteB = true;
@@ -264,6 +270,8 @@ private:
             return;
         case CAN:
             LimparLinha();
+            if (fPadrao)
+                NovaPagina();
             return;
         case ESC:
             return Esc();
@@ -294,6 +302,8 @@ private:
         switch (c) {
         case '@':
             LimparLinha();
+            if (fPadrao)
+                SairDaPagina();
             Zerar();
             return;
         case '!':
@@ -391,20 +401,31 @@ private:
             return DefinirCaracteres();
         case '(':
             return EscParenteses();
-        // Page mode is drawn as the standard mode would print it: its area and direction are read
-        // and left aside.
+        // Page mode: the page is drawn left to right whatever direction is asked.
         case 'L':
+            return EntrarNaPagina();
         case 'S':
+            if (fPadrao)
+                SairDaPagina();
             return;
         case FF:
-            ImprimirLinha(false, 0);
+            if (fPadrao)
+                ImprimirPagina(false);
             return;
         case 'T':
             return parametro([](unsigned char) {});
         case 'W':
             if (!Tem(8))
                 return Truncado();
+            fPaginaX = LE2(fDados, fPos);
+            fPaginaY = LE2(fDados, fPos + 2);
+            fPaginaL = LE2(fDados, fPos + 4);
+            fPaginaA = LE2(fDados, fPos + 6);
             fPos += 8;
+            if (fPadrao) {
+                ImprimirLinha(false, 0);
+                AplicarAreaDaPagina();
+            }
             return;
         default:
             return Desconhecido();
@@ -455,10 +476,20 @@ private:
         case 'P':
             if (!Tem(2))
                 return Truncado();
-            if (c == 'L')
+            // The left margin and the area's width belong to the standard mode; the vertical position
+            // to page mode.
+            if (c == 'L' && !fPadrao)
                 fMargem = std::min<int>(LE2(fDados, fPos), fLargura - 8);
-            else if (c == 'W')
+            else if (c == 'W' && !fPadrao)
                 fAreaLargura = LE2(fDados, fPos);
+            else if (c == '$' && fPadrao) {
+                // What is already in the line stays where it was; the horizontal position holds.
+                const int x = fX;
+                if (fPecasUsadas > 0)
+                    ImprimirLinha(false, 0);
+                fX = x;
+                fY = std::min(fPaginaY + LE2(fDados, fPos), kAlturaMaxima);
+            }
             fPos += 2;
             return;
         case 'V':
@@ -816,6 +847,72 @@ private:
             for (int x = 0; x < r.largura; ++x)
                 r.At(x, y) = b.At(x / sx, y / sy);
         return r;
+    }
+
+    // ---- Page mode: the page is drawn on a sheet of its own and laid on the paper when printed. -----
+
+    struct Padrao {
+        TOvraPreviewImagem imagem;
+        int y;
+        int margem;
+        int areaLargura;
+    };
+
+    void EntrarNaPagina() {
+        if (fPadrao)
+            return;
+        ImprimirLinha(false, 0);
+        fPadrao = Padrao{std::move(fImagem), fY, fMargem, fAreaLargura};
+        NovaPagina();
+    }
+
+    void NovaPagina() {
+        fImagem = TOvraPreviewImagem{};
+        fImagem.Largura = fLargura;
+        AplicarAreaDaPagina();
+    }
+
+    void AplicarAreaDaPagina() {
+        fMargem = std::min(fPaginaX, fLargura - 8);
+        fAreaLargura = fPaginaL;
+        fY = std::min(fPaginaY, kAlturaMaxima);
+        fX = 0;
+    }
+
+    // Back to the paper; the page is laid on it first unless it is discarded.
+    void SairDaPagina(bool imprimir = false) {
+        LimparLinha();
+        TOvraPreviewImagem pagina = std::move(fImagem);
+        const int usado = fY;
+        fImagem = std::move(fPadrao->imagem);
+        fY = fPadrao->y;
+        fMargem = fPadrao->margem;
+        fAreaLargura = fPadrao->areaLargura;
+        fPadrao.reset();
+        if (!imprimir)
+            return;
+        // A page whose area was given prints the whole area; otherwise down to its last line.
+        const int altura = std::min(fPaginaA > 0 ? fPaginaY + fPaginaA : usado, kAlturaMaxima);
+        if (altura > 0 && Garantir(fY + altura)) {
+            const std::size_t bpl = fImagem.BytesPorLinha();
+            const std::size_t n = std::min(static_cast<std::size_t>(altura) * bpl, pagina.Pontos.size());
+            std::uint8_t* destino = fImagem.Pontos.data() + static_cast<std::size_t>(fY) * bpl;
+            for (std::size_t i = 0; i < n; ++i)
+                destino[i] |= pagina.Pontos[i];
+        }
+        for (TOvraPreviewMarca m : pagina.Marcas) {
+            m.y += fY;
+            fImagem.Marcas.push_back(m);
+        }
+        Avancar(altura);
+    }
+
+    // FF prints the page and leaves page mode; ESC FF prints it and starts a new one.
+    void ImprimirPagina(bool sair) {
+        ImprimirLinha(false, 0);
+        SairDaPagina(true);
+        if (!sair)
+            EntrarNaPagina();
     }
 
     // ---- Marks. ------------------------------------------------------------------------------------
@@ -1275,6 +1372,7 @@ private:
         fNivelQr = 0;
         fDadosQr.clear();
         fGraficoBuffer.reset();
+        fPaginaX = fPaginaY = fPaginaL = fPaginaA = 0;
     }
 
     const int fLargura;
@@ -1309,6 +1407,8 @@ private:
     std::optional<Bitmap> fImagemGs;
     std::map<std::pair<char, char>, Bitmap> fLogos;
     std::map<int, Bitmap> fImagensFs;
+    std::optional<Padrao> fPadrao; // in page mode: the paper and the standard mode's settings, waiting
+    int fPaginaX = 0, fPaginaY = 0, fPaginaL = 0, fPaginaA = 0;
 };
 
 void EscreverPng(png_structp png, png_bytep dados, png_size_t tamanho) {

@@ -313,6 +313,39 @@ TEST(OvraPreviewTest, APictureInColumnBandsEqualsItsRaster) {
             ASSERT_EQ(colunas.Preto(x, y), raster.Preto(x, y)) << x << "," << y;
 }
 
+// Page mode: text placed by ESC $ and GS $ inside the area ESC W gives, laid on the paper when the
+// page is printed; a page left without printing (ESC S) is not.
+TEST(OvraPreviewTest, APageIsLaidOnThePaperWhereItsPositionsSay) {
+    const std::string pagina =
+        B({0x1B, 'L', 0x1B, 'W', 0, 0, 0, 0, 0x40, 2, 100, 0, 0x1B, '$', 100, 0, 0x1D, '$', 50, 0}) + "A";
+    const TOvraPreviewImagem img = RenderizarEscPos("B\n" + pagina + B({0x1B, 0x0C, 0x1B, 'S'}) + "C\n");
+    EXPECT_EQ(img.Altura, 30 + 100 + 30);
+    Caixa a;
+    for (int y = 30; y < 130; ++y)
+        for (int x = 0; x < img.Largura; ++x)
+            if (img.Preto(x, y)) {
+                a.x0 = std::min(a.x0, x);
+                a.x1 = std::max(a.x1, x);
+                a.y0 = std::min(a.y0, y);
+                a.y1 = std::max(a.y1, y);
+            }
+    EXPECT_GE(a.x0, 100);
+    EXPECT_LT(a.x1, 112);
+    EXPECT_GE(a.y0, 80);
+    EXPECT_LT(a.y1, 104);
+    // Left with ESC S instead of printed: only "B" and "C" reach the paper.
+    EXPECT_EQ(RenderizarEscPos("B\n" + pagina + B({0x1B, 'S'}) + "C\n").Pontos,
+              RenderizarEscPos("B\nC\n").Pontos);
+    // FF prints it and goes back to the standard mode, where the margin set before the page holds.
+    const TOvraPreviewImagem ff = RenderizarEscPos(B({0x1D, 'L', 200, 0}) + pagina + B({0x0C}) + "C\n");
+    EXPECT_EQ(ff.Altura, 130);
+    EXPECT_GE(CaixaPreta(ff).x0, 100);
+    bool cNaMargem = false;
+    for (int x = 200; x < 212; ++x)
+        cNaMargem = cNaMargem || ff.Preto(x, 115);
+    EXPECT_TRUE(cNaMargem);
+}
+
 TEST(OvraPreviewTest, CutsDrawerKicksAndUnknownBytesAreMarked) {
     struct Caso {
         std::string bytes;
