@@ -900,11 +900,26 @@ private:
             for (std::size_t i = 0; i < n; ++i)
                 destino[i] |= pagina.Pontos[i];
         }
+        std::vector<TOvraPreviewMarca> fora;
         for (TOvraPreviewMarca m : pagina.Marcas) {
+            if (m.y >= altura) {
+                fora.push_back(m);
+                continue;
+            }
             m.y += fY;
             fImagem.Marcas.push_back(m);
         }
         Avancar(altura);
+        // Marks of what fell below the page's area are not lost with it: a band after the page
+        // counts them, and they are kept at its row.
+        if (!fora.empty()) {
+            Faixa(U"FORA DA PÁGINA: " + Numero(fora.size()), false);
+            fImagem.Marcas.pop_back();
+            for (TOvraPreviewMarca m : fora) {
+                m.y = std::max(fY - kAlturaFaixa, 0);
+                fImagem.Marcas.push_back(m);
+            }
+        }
     }
 
     // FF prints the page and leaves page mode; ESC FF prints it and starts a new one.

@@ -344,6 +344,14 @@ TEST(OvraPreviewTest, APageIsLaidOnThePaperWhereItsPositionsSay) {
     for (int x = 200; x < 212; ++x)
         cNaMargem = cNaMargem || ff.Preto(x, 115);
     EXPECT_TRUE(cNaMargem);
+    // An unknown byte below the page's 20-dot area is cut off with it, but its mark stays, under a band
+    // that counts what fell outside.
+    const TOvraPreviewImagem fora = RenderizarEscPos(
+        B({0x1B, 'L', 0x1B, 'W', 0, 0, 0, 0, 0x40, 2, 20, 0, 0x1D, '$', 200, 0, 0x01, 0x0C}));
+    EXPECT_EQ(fora.Altura, 20 + 21);
+    ASSERT_EQ(fora.Marcas.size(), 1u);
+    EXPECT_EQ(fora.Marcas[0].numero, 0x01);
+    EXPECT_EQ(fora.Marcas[0].y, 20);
 }
 
 TEST(OvraPreviewTest, CutsDrawerKicksAndUnknownBytesAreMarked) {
