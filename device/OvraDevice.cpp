@@ -167,7 +167,7 @@ TOvraDeviceType TOvraDevice::DeduzirTipoPorta(const std::string& APorta) {
             return dtSerial;
         if (p.size() >= 4 && p.substr(p.size() - 4) == ".TXT")
             return dtFile;
-        if (ComecaCom(p, "FILE:"))
+        if (ComecaCom(p, "FILE:") || ComecaCom(p, "PREVIEW:"))
             return dtFile;
         if (ComecaCom(p, "LPT"))
             return dtParallel;

@@ -44,6 +44,7 @@ struct TOvraPosImp {
 //   "TCP:" + host [":" + port]                                                        network (9100)
 //   "RAW:" + printer, "*", or the exact name of an installed printer                  print spooler
 //   "FILE:" + path, a name ending in ".txt", any other path, "/dev/usb/lp0"           file
+//   "PREVIEW:" + path                                                                 file, drawn when closed
 //   "DLL..."                                                                          hook callbacks
 //   "NULL"                                                                            discards everything
 // On this system "COMn" is the n-th UART (/dev/ttyS(n-1)) and "LPTn" the n-th parallel port
@@ -148,6 +149,11 @@ public:
     }
     const TOvraHookLeString& HookLeString() const { return fsDeviceHook->HookLeString; }
     void SetHookLeString(TOvraHookLeString AValue) { fsDeviceHook->HookLeString = std::move(AValue); }
+
+    // Run when a "PREVIEW:" port closes, with the path of the file that holds what was sent while it
+    // was open. The printer component assigns it to draw that file as a picture beside it. Empty: the
+    // port is a plain file port.
+    std::function<void(const std::string& arquivo)> QuandoFecharPreview;
 
     // What the application runs to keep its window alive while a long send waits (when
     // ProcessMessages is on). Empty: nothing to run.

@@ -1,4 +1,5 @@
 #include "OvraPosPrinter.h"
+#include "OvraPreview.h"
 
 #include "OvraEscPosHook.h"
 
@@ -91,6 +92,13 @@ void TOvraConfigQRCode::SetErrorLevel(int AValue) {
 
 TOvraPosPrinter::TOvraPosPrinter() : fpDevice(std::make_unique<TOvraDevice>()) {
     fpDevice->SetTimeOutMilissegundos(300);
+    // A "PREVIEW:" port's capture is drawn at the paper's dot width: 58 mm printers are the ones set
+    // to 32 columns or fewer.
+    fpDevice->QuandoFecharPreview = [this](const std::string& arquivo) {
+        const int largura = fpColunasFonteNormal <= 32 ? preview::kLargura58mm : preview::kLargura80mm;
+        preview::GravarPreviewPng(preview::RenderizarEscPos(platform::ReadFile(arquivo), largura),
+                                  preview::CaminhoPngDoPreview(arquivo));
+    };
     RegistrarTags();
     fpPosPrinterProprio = CriarPosPrinterClass(ppTexto, *this);
     fpPosPrinter = fpPosPrinterProprio.get();
@@ -98,7 +106,13 @@ TOvraPosPrinter::TOvraPosPrinter() : fpDevice(std::make_unique<TOvraDevice>()) {
 
 TOvraPosPrinter::~TOvraPosPrinter() {
     // The external command set is the application's; ours goes with the unique_ptr, the device last.
-    // The hook goes first, with the device's callbacks that reach it.
+    // A preview port still open is closed (and drawn) while the settings it is drawn with still live;
+    // a hook port's close still reaches its hook, which goes next, with the device's callbacks to it.
+    try {
+        fpDevice->Desativar();
+    } catch (...) {
+    }
+    fpDevice->QuandoFecharPreview = nullptr;
     RemoverHook();
     fpPosPrinter = nullptr;
 }

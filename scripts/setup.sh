@@ -16,6 +16,8 @@ packages=(
   # the application: Qt 6 Widgets and Test, zxing-cpp for the on-screen QR code (and reading it back
   # in tests), and a virtual screen for the documentation's screenshot
   qt6-base-dev qt6-base-dev-tools libgl-dev libzxing-dev fonts-dejavu-core xvfb xauth
+  # the receipt preview: its PNG pictures, and a second reader of its bar codes in the tests
+  libpng-dev zbar-tools
 )
 
 missing=()
