@@ -3,6 +3,7 @@
 #include "OvraDeviceLPT.h"
 #include "OvraDeviceRaw.h"
 #include "OvraDeviceTCP.h"
+#include "OvraDeviceWinUSB.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FileSystem.h"
@@ -25,8 +26,8 @@ std::string DeviceTypeName(TOvraDeviceType AValue) {
 
 namespace {
 
-// The USB and Bluetooth ports keep their places in the device; until their transports exist,
-// opening one says so instead of pretending to print.
+// The Bluetooth port keeps its place in the device; until its transport exists, opening one says
+// so instead of pretending to print.
 class TOvraDeviceIndisponivel : public TOvraDeviceClass {
 public:
     TOvraDeviceIndisponivel(TOvraDevice* AOwner, std::string nomeClasse, std::string tipo)
@@ -56,7 +57,7 @@ TOvraDevice::TOvraDevice()
       fsDeviceLPT(std::make_unique<TOvraDeviceLPT>(this)),
       fsDeviceHook(std::make_unique<TOvraDeviceHook>(this)),
       fsDeviceRaw(std::make_unique<TOvraDeviceRaw>(this)),
-      fsDeviceWinUSB(std::make_unique<TOvraDeviceIndisponivel>(this, "TOvraDeviceWinUSB", "USB")),
+      fsDeviceWinUSB(std::make_unique<TOvraDeviceWinUSB>(this)),
       fsDeviceBlueTooth(
           std::make_unique<TOvraDeviceIndisponivel>(this, "TOvraDeviceBlueTooth", "BlueTooth")) {
     fsDeviceAtivo = fsDeviceNenhum.get();
@@ -137,6 +138,10 @@ TOvraDeviceClass* TOvraDevice::TransporteDoTipo(TOvraDeviceType AValue) const {
 
 platform::SerialPort& TOvraDevice::Serial() const {
     return fsDeviceSerial->Serial();
+}
+
+TOvraWinUSBDevice& TOvraDevice::WinUSB() const {
+    return fsDeviceWinUSB->WinUSB();
 }
 
 platform::TcpSocket& TOvraDevice::Socket() const {
@@ -359,10 +364,45 @@ void TOvraDevice::AcharPortasRAW(std::vector<std::string>& AStringList) {
 
 void TOvraDevice::AcharPortasUSB(std::vector<std::string>& AStringList) {
     GravaLog("AcharPortasUSB");
-    // USB printers are reached through their printer nodes, written as files.
-    for (const std::string& porta : platform::ListParallelPorts())
-        if (ComecaCom(porta, "/dev/usb/"))
-            AStringList.push_back(porta);
+    try {
+        fsDeviceWinUSB->AcharPortasUSB(AStringList);
+    } catch (const std::exception& e) {
+        // A machine where USB cannot be asked (no bus, no access to it) simply has no USB printers
+        // to offer; the other kinds of port are still listed.
+        GravaLog(ErrorClassName(e) + ": " + e.what());
+    }
+}
+
+void TOvraDevice::DetectarTipoEProtocoloDispositivoUSB(TOvraUSBHardwareType& AHardwareType,
+                                                       int& APosPrinterModel) {
+    AHardwareType = htUnknown;
+    APosPrinterModel = 0;
+    if (fsDeviceType != dtSerial && fsDeviceType != dtUSB)
+        return;
+    Protegido([&] {
+        GravaLog("DetectarTipoEProtocoloDispositivoUSB");
+        TOvraWinUSBDevice& usb = fsDeviceWinUSB->WinUSB();
+        if (!usb.Enumerado()) {
+            try {
+                usb.FindUSBPrinters();
+            } catch (const std::exception& e) {
+                // Without USB to ask, a serial port is still a serial port and a USB port fails
+                // when it is opened, with the system's reason.
+                GravaLog(ErrorClassName(e) + ": " + e.what());
+                return;
+            }
+        }
+        std::string novaPorta;
+        const TOvraUSBDeviceInfo* d = usb.AcharDispositivoDaPorta(fsPorta, fsDeviceType == dtUSB, novaPorta);
+        if (!d)
+            return;
+        AHardwareType = d->HardwareType;
+        APosPrinterModel = d->PosPrinterModel;
+        GravaLog("  " + d->DeviceName + ": HardwareType=" + std::to_string(AHardwareType) +
+                 ", Modelo=" + std::to_string(APosPrinterModel));
+        if (!novaPorta.empty())
+            SetPorta(novaPorta);
+    });
 }
 
 void TOvraDevice::AcharPortasParalelas(std::vector<std::string>& AStringList) {
