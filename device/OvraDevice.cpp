@@ -1,5 +1,6 @@
 #include "OvraDevice.h"
 
+#include "OvraDeviceBlueTooth.h"
 #include "OvraDeviceLPT.h"
 #include "OvraDeviceRaw.h"
 #include "OvraDeviceTCP.h"
@@ -26,24 +27,6 @@ std::string DeviceTypeName(TOvraDeviceType AValue) {
 
 namespace {
 
-// The Bluetooth port keeps its place in the device; until its transport exists, opening one says
-// so instead of pretending to print.
-class TOvraDeviceIndisponivel : public TOvraDeviceClass {
-public:
-    TOvraDeviceIndisponivel(TOvraDevice* AOwner, std::string nomeClasse, std::string tipo)
-        : TOvraDeviceClass(AOwner), fNomeClasse(std::move(nomeClasse)), fTipo(std::move(tipo)) {}
-
-    std::string ClassName() const override { return fNomeClasse; }
-    void Conectar(const std::string& APorta, int ATimeOutMilissegundos) override {
-        TOvraDeviceClass::Conectar(APorta, ATimeOutMilissegundos);
-        throw EOvraDevice("Porta " + fTipo + " não suportada nesta versão: " + APorta);
-    }
-
-private:
-    std::string fNomeClasse;
-    std::string fTipo;
-};
-
 bool ComecaCom(std::string_view texto, std::string_view prefixo) {
     return texto.substr(0, prefixo.size()) == prefixo;
 }
@@ -58,8 +41,7 @@ TOvraDevice::TOvraDevice()
       fsDeviceHook(std::make_unique<TOvraDeviceHook>(this)),
       fsDeviceRaw(std::make_unique<TOvraDeviceRaw>(this)),
       fsDeviceWinUSB(std::make_unique<TOvraDeviceWinUSB>(this)),
-      fsDeviceBlueTooth(
-          std::make_unique<TOvraDeviceIndisponivel>(this, "TOvraDeviceBlueTooth", "BlueTooth")) {
+      fsDeviceBlueTooth(std::make_unique<TOvraDeviceBlueTooth>(this)) {
     fsDeviceAtivo = fsDeviceNenhum.get();
 }
 
@@ -411,8 +393,13 @@ void TOvraDevice::AcharPortasParalelas(std::vector<std::string>& AStringList) {
             AStringList.push_back(porta);
 }
 
-void TOvraDevice::AcharPortasBlueTooth(std::vector<std::string>&, bool) {
-    GravaLog("AcharPortasBlueTooth");
+void TOvraDevice::AcharPortasBlueTooth(std::vector<std::string>& AStringList, bool TodasPortas) {
+    try {
+        fsDeviceBlueTooth->AcharPortasBlueTooth(AStringList, TodasPortas);
+    } catch (const std::exception& e) {
+        // Without Bluetooth (or leave to use it) the other kinds of port are still listed.
+        GravaLog(ErrorClassName(e) + ": " + e.what());
+    }
 }
 
 void TOvraDevice::AcharPortas(std::vector<std::string>& AStringList) {

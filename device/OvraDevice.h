@@ -178,6 +178,7 @@ public:
     TOvraDeviceRaw& DeviceRaw() const { return *fsDeviceRaw; }
     TOvraDeviceHook& DeviceHook() const { return *fsDeviceHook; }
     TOvraDeviceWinUSB& DeviceWinUSB() const { return *fsDeviceWinUSB; }
+    TOvraDeviceBlueTooth& DeviceBlueTooth() const { return *fsDeviceBlueTooth; }
     TOvraWinUSBDevice& WinUSB() const;
     platform::SerialPort& Serial() const;
     platform::TcpSocket& Socket() const;
@@ -206,7 +207,7 @@ private:
     std::unique_ptr<TOvraDeviceHook> fsDeviceHook;
     std::unique_ptr<TOvraDeviceRaw> fsDeviceRaw;
     std::unique_ptr<TOvraDeviceWinUSB> fsDeviceWinUSB;
-    std::unique_ptr<TOvraDeviceClass> fsDeviceBlueTooth;
+    std::unique_ptr<TOvraDeviceBlueTooth> fsDeviceBlueTooth;
     TOvraPosImp fsPosImp;
     std::string fsPorta;
     std::string fsNomeDocumento;
