@@ -34,6 +34,7 @@ void TOvraDeviceBlueTooth::ExigirPermissao() {
 
 void TOvraDeviceBlueTooth::AcharPortasBlueTooth(std::vector<std::string>& AStringList, bool TodasPortas) {
     GravaLog("AcharPortasBlueTooth");
+    fsUltimos.clear();
     ExigirPermissao();
     bool ligado = false;
     try {
@@ -45,9 +46,11 @@ void TOvraDeviceBlueTooth::AcharPortasBlueTooth(std::vector<std::string>& AStrin
     GravaLog(ligado ? "BlueTooth Conectado!" : "BlueTooth Desconetado!");
     if (!ligado)
         return;
-    for (const platform::BluetoothDevice& d : fsAdapter.Dispositivos())
-        if (d.pareado && (TodasPortas || (d.classe & kClasseImagem) == kClasseImagem))
+    for (platform::BluetoothDevice& d : fsAdapter.Dispositivos())
+        if (d.pareado && (TodasPortas || (d.classe & kClasseImagem) == kClasseImagem)) {
             AStringList.push_back("BTH:" + d.nome);
+            fsUltimos.push_back(std::move(d));
+        }
 }
 
 void TOvraDeviceBlueTooth::Conectar(const std::string& APorta, int ATimeOutMilissegundos) {

@@ -33,6 +33,9 @@ public:
     // `TodasPortas`.
     void AcharPortasBlueTooth(std::vector<std::string>& AStringList, bool TodasPortas);
 
+    // The paired devices the last listing found.
+    const std::vector<platform::BluetoothDevice>& UltimosDispositivos() const { return fsUltimos; }
+
     platform::BluetoothAdapter& Adapter() { return fsAdapter; }
     platform::BluetoothSocket& Socket() { return fsSocket; }
     const platform::BluetoothDevice& Dispositivo() const { return fsDevice; }
@@ -47,5 +50,6 @@ private:
     platform::BluetoothAdapter fsAdapter;
     platform::BluetoothSocket fsSocket;
     platform::BluetoothDevice fsDevice;
+    std::vector<platform::BluetoothDevice> fsUltimos;
     bool fsPermitido = false;
 };

@@ -4,6 +4,7 @@
 #include "BlueZPrivado.h"
 #include "LogDoDevice.h"
 #include "device/OvraDevice.h"
+#include "device/OvraPortasImpressora.h"
 #include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
@@ -65,6 +66,17 @@ TEST_F(BlueZ, ListsPairedPrintersOrEveryPairedDevice) {
     EXPECT_THAT(todas, testing::UnorderedElementsAre("BTH:Impressora BT", "BTH:Telefone", "BTH:Notebook"));
     EXPECT_THAT(Log(), testing::Contains("BlueTooth Conectado!"));
     EXPECT_EQ(Log().front(), "AcharPortasBlueTooth");
+}
+
+TEST_F(BlueZ, ThePrinterSearchOffersThePairedPrintersWithTheirAddresses) {
+    Pareados();
+    std::vector<TOvraPortaImpressora> bth;
+    for (const TOvraPortaImpressora& p : ProcurarPortasImpressora(device))
+        if (p.Tipo == dtBlueTooth)
+            bth.push_back(p);
+    ASSERT_EQ(bth.size(), 1u);
+    EXPECT_EQ(bth[0].Porta, "BTH:Impressora BT");
+    EXPECT_EQ(bth[0].Descricao, "00:11:22:33:44:01");
 }
 
 TEST_F(BlueZ, AnAdapterThatIsOffIsSwitchedOn) {

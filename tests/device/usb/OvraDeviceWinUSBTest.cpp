@@ -3,6 +3,7 @@
 
 #include "BancadaUSB.h"
 #include "device/OvraDevice.h"
+#include "device/OvraPortasImpressora.h"
 #include "platform/FileSystem.h"
 #include "posprinter/OvraPosPrinter.h"
 #include "tests/device/LogDoDevice.h"
@@ -53,6 +54,22 @@ TEST_F(USBGravado, ListsThePrintersByTheirDisplayNamesAndNothingElse) {
                                              "USB:Bematech MP-4200 TH", "USB:Acme Thermal 80",
                                              "USB:Elgin I9 (COM5)"));
     EXPECT_TRUE(LogTem("AcharPortasUSB"));
+}
+
+TEST_F(USBGravado, ThePrinterSearchOffersTheUSBPrintersWithTheirInterfacePaths) {
+    std::vector<TOvraPortaImpressora> usb;
+    // No serial ports: they would be the machine's real ones, outside the recording (and more
+    // than umockdev's preload library keeps track of).
+    for (const TOvraPortaImpressora& p : ProcurarPortasImpressora(device, 0))
+        if (p.Tipo == dtUSB)
+            usb.push_back(p);
+    ASSERT_EQ(usb.size(), 5u);
+    EXPECT_EQ(usb[0].Porta, "USB:Epson, TM-T20");
+    EXPECT_EQ(usb[0].Descricao, "\\\\?\\usb#vid_04b8&pid_0e03#1-2:1.0");
+    EXPECT_EQ(usb[4].Porta, "USB:Elgin I9 (COM5)");
+    EXPECT_EQ(usb[4].Descricao, "\\\\?\\usb#vid_20d1&pid_7008#1-6:1.2");
+    // Each one opens by the port the search gave.
+    EXPECT_EQ(device.DeduzirTipoPorta(usb[0].Porta), dtUSB);
 }
 
 TEST_F(USBGravado, FoundDevicesCarryTheirIdsAndTheDatabaseAnswers) {
