@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -35,20 +36,37 @@ public:
         return {};
     }
 
-    BlueZPrivado() {
+    // `NegarAcesso`: the bus refuses this process the question for BlueZ's devices, as a system
+    // policy that keeps a user away from Bluetooth does.
+    explicit BlueZPrivado(bool NegarAcesso = false) {
         fEndereco = "unix:path=" + fPasta.file("bus");
-        fBus = Iniciar(
-            {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + fEndereco});
+        std::string config = fPasta.file("bus.conf");
+        std::ofstream(config)
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>session</type><listen>"
+            << fEndereco
+            << "</listen>\n"
+               "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>\n"
+            << (NegarAcesso ? "<policy context=\"mandatory\"><deny send_destination=\"org.bluez\" "
+                              "send_interface=\"org.freedesktop.DBus.ObjectManager\"/></policy>\n"
+                            : "")
+            << "</busconfig>\n";
+        fBus = Iniciar({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"});
         for (int i = 0; i < 200 && ::access(fPasta.file("bus").c_str(), F_OK) != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         platform::SetEnv("DBUS_SYSTEM_BUS_ADDRESS", fEndereco);
         fMock = Iniciar({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "bluez5"});
-        // Ready when BlueZ answers.
+        // Ready when BlueZ answers (or, when refused, when the refusal comes from the policy and not
+        // from a BlueZ that is not there yet).
         for (int i = 0; i < 400; ++i) {
             try {
                 platform::BluetoothAdapter().Dispositivos();
                 return;
-            } catch (const std::exception&) {
+            } catch (const platform::PlatformError& e) {
+                if (NegarAcesso && e.Codigo() == std::errc::permission_denied)
+                    return;
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
             }
         }

@@ -129,6 +129,27 @@ TEST_F(BlueZ, AFailedLinkNamesTheDeviceAndLogsTheReason) {
     EXPECT_FALSE(device.Ativo());
 }
 
+TEST(BlueZNegado, WithoutLeaveToUseBluetoothNothingIsListedOrConnected) {
+    std::string motivo = BlueZPrivado::Indisponivel();
+    if (!motivo.empty())
+        GTEST_SKIP() << motivo;
+    BlueZPrivado bluez(true);
+    bluez.AdicionarAdaptador();
+    bluez.AdicionarDispositivo("00:11:22:33:44:01", "Impressora BT");
+    bluez.Parear("00:11:22:33:44:01", kImpressora);
+    TempDir pasta;
+    TOvraDevice device;
+    device.SetArqLOG(pasta.file("device.log"));
+    device.SetPorta("BTH:Impressora BT");
+    EXPECT_FALSE(device.PedirPermissoes());
+    EXPECT_THROW_MSG(device.Ativar(), EOvraDevice, "Sem Permissão para acesso a Dispositivos BlueTooth");
+    std::vector<std::string> portas;
+    device.AcharPortasBlueTooth(portas, true);
+    EXPECT_TRUE(portas.empty());
+    EXPECT_THAT(LinhasDoLog(pasta.file("device.log")),
+                testing::Contains("EOvraDevice: Sem Permissão para acesso a Dispositivos BlueTooth"));
+}
+
 // The printer's end of the link is the other end of a socket pair.
 class LinkBT : public BlueZ {
 protected:
