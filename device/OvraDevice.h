@@ -78,7 +78,8 @@ public:
     bool EmLinha(int ATimeOutSegundos = 1);
     bool PedirPermissoes();
 
-    // Ports this machine has: USB printer nodes, serial ports, parallel ports, spooler printers.
+    // Ports this machine has: USB printers, serial ports, parallel ports, spooler printers, paired
+    // Bluetooth devices.
     void AcharPortas(std::vector<std::string>& AStringList);
     void AcharPortasSeriais(std::vector<std::string>& AStringList, int UltimaPorta = 64);
     void AcharPortasRAW(std::vector<std::string>& AStringList);

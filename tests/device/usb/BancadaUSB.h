@@ -1,10 +1,11 @@
 #pragma once
 
 // A USB bus made of recordings: umockdev puts the recorded sysfs and device nodes in place of the
-// real ones, so the real libusb code lists and opens the recorded printers. A printer without the
-// kernel's printer driver is driven here through its usbdevfs node: the bulk transfers libusb
-// submits reach ImpressoraUSB, which keeps what was written, answers reads from a queue, and can be
-// unplugged after a given number of bytes, as a cable pulled mid-receipt.
+// real ones, so the real libusb code lists and opens the recorded printers. ImpressoraUSB serves a
+// recorded node: the bulk transfers libusb submits on a usbdevfs node (a printer without the kernel's
+// printer driver), or the writes to the driver's /dev/usb/lp node. It keeps what was written, answers
+// reads from a queue, and can be unplugged after a given number of bytes, as a cable pulled
+// mid-receipt.
 //
 // The program must run under umockdev's preload library; main() starts it again under it.
 
@@ -34,6 +35,7 @@ class ImpressoraUSB {
 public:
     ImpressoraUSB() : fBase(umockdev_ioctl_base_new()) {
         g_signal_connect(fBase, "handle-ioctl", G_CALLBACK(&ImpressoraUSB::TratarIoctl), this);
+        g_signal_connect(fBase, "handle-write", G_CALLBACK(&ImpressoraUSB::TratarEscrita), this);
     }
     ~ImpressoraUSB() {
         std::lock_guard<std::mutex> trava(fTrava);
@@ -66,6 +68,22 @@ public:
 private:
     static gboolean TratarIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* cliente, gpointer dados) {
         return static_cast<ImpressoraUSB*>(dados)->Tratar(cliente);
+    }
+
+    // A write to the kernel's printer node (a printer held by its driver).
+    static gboolean TratarEscrita(UMockdevIoctlBase*, UMockdevIoctlClient* cliente, gpointer dados) {
+        auto* eu = static_cast<ImpressoraUSB*>(dados);
+        std::lock_guard<std::mutex> trava(eu->fTrava);
+        UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(cliente);
+        if (eu->fRecebido.size() >= eu->fLimite) {
+            Concluir(cliente, -1, ENODEV);
+            return TRUE;
+        }
+        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(arg->data_len),
+                                              eu->fLimite - eu->fRecebido.size());
+        eu->fRecebido.append(reinterpret_cast<const char*>(arg->data), n);
+        Concluir(cliente, static_cast<long>(n), 0);
+        return TRUE;
     }
 
     static void Concluir(UMockdevIoctlClient* cliente, long resultado, int erro) {

@@ -255,3 +255,26 @@ TEST(USBComDriverDoKernel, APrinterHeldByTheKernelDriverIsWrittenThroughItsNode)
 }
 
 } // namespace
+
+TEST(USBComDriverDoKernel, UnpluggedMidSendThroughTheNodeIsADeviceError) {
+    BancadaUSB bancada;
+    bancada.Carregar("epson-tm-t20-usblp.umockdev");
+    ImpressoraUSB epson;
+    bancada.Ligar("/dev/usb/lp0", epson);
+    TempDir pasta;
+    TOvraDevice device;
+    device.WinUSB().SetArqUSBID(pasta.file("OvraUSBID.ini"));
+    device.SetPorta("USB:Epson, TM-T20");
+    device.SetSendBytesCount(100);
+    device.Ativar();
+    epson.DesligarDepoisDe(250);
+    const std::string recibo(1000, 'n');
+    try {
+        device.EnviaString(recibo);
+        FAIL() << "a receipt sent to an unplugged printer was reported as printed";
+    } catch (const platform::PlatformError& e) {
+        EXPECT_EQ(e.Codigo(), std::make_error_code(std::errc::no_such_device)) << e.what();
+    }
+    EXPECT_EQ(epson.Recebido(), recibo.substr(0, 250));
+    device.Desativar();
+}
