@@ -276,7 +276,15 @@ void TOvraPosPrinter::Ativar() {
         GravarLog(bloco, false, false);
     }
     ConfigurarHook();
-    // USB identification belongs to a transport this build lacks.
+    // A USB printer tells which printer it is: its model is used whatever was configured, and a
+    // label printer or a fiscal module behind the port is refused before a receipt reaches it.
+    TOvraUSBHardwareType tipoUSB = htPOSPrinter;
+    int modeloUSB = 0;
+    fpDevice->DetectarTipoEProtocoloDispositivoUSB(tipoUSB, modeloUSB);
+    if (tipoUSB != htUnknown && tipoUSB != htPOSPrinter)
+        throw EPosPrinterException("Porta: " + fpDevice->Porta() + " não está conectada a uma Impressora");
+    if (modeloUSB > 0 && modeloUSB < kModelosPosPrinter)
+        SetModelo(static_cast<TOvraPosPrinterModelo>(modeloUSB));
     fpDevice->Ativar();
     fpAtivo = true;
     fpPosPrinter->Configurar();
