@@ -163,7 +163,7 @@ void TQuendoApp::IniciarOperacao() {
 void TQuendoApp::AtualizarCaixaLivreNaInterface() {
     AdicionarLinhaLog("- AtualizarCaixaLivreNaInterface");
     LimparMensagensTEF();
-    fTela.LimparImpressao();
+    LimparImpressao();
     FVenda->Clear();
     AtualizarVendaNaInterface();
     fCanceladoPeloOperador = false;

@@ -6,6 +6,7 @@
 
 #include "app/ComprovanteVenda.h"
 #include "platform/Environment.h"
+#include "posprinter/OvraPreview.h"
 #include "tests/app/support/InteracaoRoteirizada.h"
 #include "tests/support/StandIn.h"
 #include "tests/support/TestSupport.h"
@@ -93,6 +94,24 @@ protected:
         return linhas;
     }
     std::string Log() { return Filho<QPlainTextEdit>("mLog")->toPlainText().toStdString(); }
+    // The window's preview is the picture of the bytes the printer got, dot for dot, and shows.
+    void PreviewE(const std::string& recebido) {
+        const QImage& mostrada = janela->ImagemPreview();
+        ASSERT_FALSE(mostrada.isNull()) << Log();
+        EXPECT_TRUE(Filho<QLabel>("imgPreview")->isVisible());
+        EXPECT_FALSE(Filho<QLabel>("imgPreview")->pixmap().isNull());
+        const preview::TOvraPreviewImagem esperada = preview::RenderizarEscPos(recebido);
+        ASSERT_EQ(mostrada.width(), esperada.Largura);
+        ASSERT_EQ(mostrada.height(), esperada.Altura);
+        int pretos = 0;
+        for (int y = 0; y < esperada.Altura; ++y)
+            for (int x = 0; x < esperada.Largura; ++x) {
+                const bool preto = qGray(mostrada.pixel(x, y)) < 128;
+                ASSERT_EQ(preto, esperada.Preto(x, y)) << x << "," << y;
+                pretos += preto;
+            }
+        EXPECT_GT(pretos, 1000) << "text was drawn";
+    }
     // The prompts of one kind, traces left out.
     std::vector<std::string> Chamadas(const std::string& tipo) {
         std::vector<std::string> r;
@@ -169,6 +188,7 @@ TEST_F(VendaDemonstracao, ACreditAndACashPaymentEndTheSaleWithItsReceipt) {
          })
         EXPECT_THAT(saida, HasSubstr(linha));
     EXPECT_THAT(Ler(impressora), HasSubstr("Troco...........: ")) << "sent to the printer too";
+    PreviewE(Ler(impressora));
     EXPECT_EQ(standIn.Transcricao("PW_iConfirmation").size(), 1u) << "the credit is confirmed once";
 
     // The sale file: the finished sale and both payments, in order.
@@ -198,6 +218,7 @@ TEST_F(VendaDemonstracao, ACreditAndACashPaymentEndTheSaleWithItsReceipt) {
     EXPECT_TRUE(Grade().empty());
     EXPECT_EQ(Texto("edValorInicial"), "0,00");
     EXPECT_TRUE(Filho<QPlainTextEdit>("mImpressao")->toPlainText().isEmpty());
+    EXPECT_TRUE(janela->ImagemPreview().isNull()) << "the preview starts again with the print-out";
     EXPECT_TRUE(Filho<QPushButton>("btMudarPagina")->isEnabled());
 }
 
@@ -347,6 +368,7 @@ TEST_F(VendaDemonstracao, ThePrinterTestPrintsItsPageOrShowsWhyNot) {
     Filho<QComboBox>("cbxPorta")->setCurrentText("");
     Clicar("btTestarPosPrinter");
     EXPECT_EQ(interacao.Chamadas.back(), "erro: Falha ao ativar a Impressora\r\nPorta não definida");
+    EXPECT_TRUE(janela->ImagemPreview().isNull()) << "nothing was sent";
 
     Filho<QComboBox>("cbxPorta")->setCurrentText(QString::fromStdString("FILE:" + impressora));
     Clicar("btTestarPosPrinter");
@@ -355,6 +377,13 @@ TEST_F(VendaDemonstracao, ThePrinterTestPrintsItsPageOrShowsWhyNot) {
     EXPECT_THAT(saida, HasSubstr("TESTE DE ACENTOS. ÁÉÍÓÚáéíóú"));
     EXPECT_THAT(Ler(impressora), HasSubstr("FONTE NEGRITO"));
     EXPECT_TRUE(Filho<QCheckBox>("cbEnviarImpressora")->isChecked());
+    const std::string primeira = Ler(impressora);
+    PreviewE(primeira);
+
+    // A second test page joins the first on the preview's paper, as it does in the print-out area
+    // (the file port starts its file again at each activation).
+    Clicar("btTestarPosPrinter");
+    PreviewE(primeira + Ler(impressora));
 }
 
 TEST_F(VendaDemonstracao, ThePortListEndsWithTheThreeExamples) {
