@@ -10,6 +10,7 @@
 #include "TelaPrincipal.h"
 #include "uVendaClass.h"
 
+#include "device/OvraPortasImpressora.h"
 #include "platform/IdleTimer.h"
 #include "posprinter/OvraPosPrinter.h"
 #include "tef/OvraTEFAPI.h"
@@ -175,8 +176,8 @@ public:
     void TestarTEF();
     // "Testar": the printer's test page.
     void TestarPosPrinter();
-    // The port list: the ports found, then three examples.
-    std::vector<std::string> AcharPortasImpressora();
+    // The port list: the ports found (serial, parallel, USB, spooler, Bluetooth), then three examples.
+    std::vector<TOvraPortaImpressora> AcharPortasImpressora();
     void MensagemPinPad();
     void SolicitarCPF();
     // The file the "..." button beside the TEF log's name opens: a name with a folder in it as it

@@ -579,8 +579,12 @@ void TfrmTefConfig::TrocarPagina() {
 void TfrmTefConfig::ProcurarPortas() {
     const QString atual = cbxPorta->currentText();
     cbxPorta->clear();
-    for (const auto& porta : fNucleo->AcharPortasImpressora())
-        cbxPorta->addItem(Q(porta));
+    for (const auto& porta : fNucleo->AcharPortasImpressora()) {
+        cbxPorta->addItem(Q(porta.Porta));
+        // Where it is (the device node, the USB interface path, the Bluetooth address), on hover.
+        if (!porta.Descricao.empty())
+            cbxPorta->setItemData(cbxPorta->count() - 1, Q(porta.Descricao), Qt::ToolTipRole);
+    }
     cbxPorta->setCurrentText(atual);
 }
 

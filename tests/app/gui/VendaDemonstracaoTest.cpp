@@ -8,6 +8,7 @@
 #include "platform/Environment.h"
 #include "posprinter/OvraPreview.h"
 #include "tests/app/support/InteracaoRoteirizada.h"
+#include "tests/device/BlueZPrivado.h"
 #include "tests/support/StandIn.h"
 #include "tests/support/TestSupport.h"
 
@@ -394,6 +395,31 @@ TEST_F(VendaDemonstracao, ThePortListEndsWithTheThreeExamples) {
     EXPECT_THAT(porta->itemText(porta->count() - 2).toStdString(), ::testing::StartsWith("\\\\"));
     EXPECT_THAT(porta->itemText(porta->count() - 2).toStdString(), ::testing::EndsWith("\\Epson"));
     EXPECT_EQ(porta->itemText(porta->count() - 1).toStdString(), "c:\\temp\\ecf.txt");
+    EXPECT_EQ(porta->currentText().toStdString(), "FILE:" + impressora) << "the configured port stays";
+}
+
+// The search offers the paired Bluetooth printers (a mocked BlueZ on a private bus), with their
+// addresses on hover, before the examples.
+TEST_F(VendaDemonstracao, ThePortSearchListsThePairedBluetoothPrinters) {
+    const std::string motivo = testsupport::BlueZPrivado::Indisponivel();
+    if (!motivo.empty())
+        GTEST_SKIP() << motivo;
+    testsupport::BlueZPrivado bluez;
+    Abrir();
+    auto* porta = Filho<QComboBox>("cbxPorta");
+    EXPECT_EQ(porta->findText("BTH:Impressora BT"), -1) << "no adapter yet";
+
+    bluez.AdicionarAdaptador();
+    bluez.AdicionarDispositivo("00:11:22:33:44:01", "Impressora BT");
+    bluez.Parear("00:11:22:33:44:01", 0x040680); // imaging, printer
+    bluez.AdicionarDispositivo("00:11:22:33:44:02", "Telefone");
+    bluez.Parear("00:11:22:33:44:02", 0x5a020c); // a phone is not offered
+    Clicar("btProcuraImpressoras");
+    const int i = porta->findText("BTH:Impressora BT");
+    ASSERT_GE(i, 0) << Log();
+    EXPECT_EQ(porta->itemData(i, Qt::ToolTipRole).toString().toStdString(), "00:11:22:33:44:01");
+    EXPECT_EQ(porta->findText("BTH:Telefone"), -1);
+    EXPECT_EQ(i, porta->count() - 4) << "the examples stay last";
     EXPECT_EQ(porta->currentText().toStdString(), "FILE:" + impressora) << "the configured port stays";
 }
 
