@@ -109,6 +109,12 @@ TQuendoApp::TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos 
     OvraTEFAPI1.QuandoExibirQRCode = [this](const std::string& q) {
         Guardado([&] { OvraTEFAPI1QuandoExibirQRCode(q); });
     };
+    // The preview is drawn from the very bytes the device is handed, whatever tags, code page and
+    // model made them; the event leaves them unhandled, so they still go to the printer.
+    if (ModoConfig())
+        OvraPosPrinter1.OnEnviarStringDevice = [this](const std::string& bytes, bool& /*Tratado*/) {
+            Guardado([&] { AcrescentarAoPreview(bytes); });
+        };
 
     auto& barras = OvraPosPrinter1.ConfigBarras;
     barras.MostrarCodigo = false;
@@ -727,6 +733,21 @@ void TQuendoApp::EnviarParaImpressao(const std::string& texto) {
     fTela.ExibirImpressao(texto);
     if (OvraPosPrinter1.Ativo())
         OvraPosPrinter1.Imprimir(texto);
+}
+
+void TQuendoApp::LimparImpressao() {
+    fBytesPreview.clear();
+    fTela.LimparImpressao();
+}
+
+void TQuendoApp::AcrescentarAoPreview(const std::string& bytes) {
+    // A long session of tests would keep a paper without end: past this the paper starts again.
+    constexpr std::size_t kMaximoBytesPreview = 1 << 20;
+    if (fBytesPreview.size() + bytes.size() > kMaximoBytesPreview)
+        fBytesPreview.clear();
+    fBytesPreview += bytes;
+    fTela.ExibirPreview(preview::RenderizarEscPos(
+        fBytesPreview, preview::LarguraDoPapel(OvraPosPrinter1.ColunasFonteNormal())));
 }
 
 void TQuendoApp::ImprimirVia(const std::string& texto) {

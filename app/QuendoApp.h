@@ -10,6 +10,7 @@
 #include "TelaPrincipal.h"
 #include "uVendaClass.h"
 
+#include "device/OvraPortasImpressora.h"
 #include "platform/IdleTimer.h"
 #include "posprinter/OvraPosPrinter.h"
 #include "tef/OvraTEFAPI.h"
@@ -175,8 +176,8 @@ public:
     void TestarTEF();
     // "Testar": the printer's test page.
     void TestarPosPrinter();
-    // The port list: the ports found, then three examples.
-    std::vector<std::string> AcharPortasImpressora();
+    // The port list: the ports found (serial, parallel, USB, spooler, Bluetooth), then three examples.
+    std::vector<TOvraPortaImpressora> AcharPortasImpressora();
     void MensagemPinPad();
     void SolicitarCPF();
     // The file the "..." button beside the TEF log's name opens: a name with a folder in it as it
@@ -188,6 +189,8 @@ public:
     // -- receipts and the caller's result
     // Shows the text in the print-out area and, with the printer active, prints it.
     void EnviarParaImpressao(const std::string& texto);
+    // Clears the print-out area and the preview of what the printer was sent.
+    void LimparImpressao();
     void ImprimirVia(const std::string& texto);
     bool ImprimirViaCliente();
     void ImprimirComprovantes(TOvraTEFResp& resposta);
@@ -213,6 +216,8 @@ private:
     std::string NovoIdentificadorTransacao();
     // The payment recorded in the sale from this run's response.
     void RegistrarPagamento(const std::string& Indice, double AValor, bool tef);
+    // "config": the bytes the printer component hands its device join the preview's paper.
+    void AcrescentarAoPreview(const std::string& bytes);
 
     TInteracao& fInteracao;
     TTelaPrincipal& fTela;
@@ -229,5 +234,7 @@ private:
     // EfetuarPagamento ran in this process: UltimaRespostaTEF is this run's answer.
     bool fRespostaDestaExecucao = false;
     std::vector<std::string> fLinhasLog;
+    // What the printer was sent since the print-out area was cleared, as the device got it.
+    std::string fBytesPreview;
     std::string fMsgOperador, fMsgCliente;
 };

@@ -163,7 +163,7 @@ void TQuendoApp::IniciarOperacao() {
 void TQuendoApp::AtualizarCaixaLivreNaInterface() {
     AdicionarLinhaLog("- AtualizarCaixaLivreNaInterface");
     LimparMensagensTEF();
-    fTela.LimparImpressao();
+    LimparImpressao();
     FVenda->Clear();
     AtualizarVendaNaInterface();
     fCanceladoPeloOperador = false;
@@ -435,18 +435,14 @@ void TQuendoApp::TestarPosPrinter() {
     }
 }
 
-std::vector<std::string> TQuendoApp::AcharPortasImpressora() {
-    std::vector<std::string> portas;
-    auto& device = OvraPosPrinter1.Device();
-    device.AcharPortasSeriais(portas, 64);
-    device.AcharPortasUSB(portas);
-    device.AcharPortasRAW(portas);
+std::vector<TOvraPortaImpressora> TQuendoApp::AcharPortasImpressora() {
+    std::vector<TOvraPortaImpressora> portas = ProcurarPortasImpressora(OvraPosPrinter1.Device(), 64);
     std::string maquina = platform::GetEnv("COMPUTERNAME").value_or("");
     if (maquina.empty())
         maquina = platform::GetEnv("HOSTNAME").value_or("localhost");
-    portas.push_back("TCP:192.168.0.31:9100");
-    portas.push_back("\\\\" + maquina + "\\Epson");
-    portas.push_back("c:\\temp\\ecf.txt");
+    portas.push_back({"TCP:192.168.0.31:9100", dtTCP, {}});
+    portas.push_back({"\\\\" + maquina + "\\Epson", dtRawPrinter, {}});
+    portas.push_back({"c:\\temp\\ecf.txt", dtFile, {}});
     return portas;
 }
 

@@ -7,6 +7,8 @@
 #include "QRCodeTela.h"
 #include "uVendaClass.h"
 
+#include "posprinter/OvraPreview.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -56,7 +58,10 @@ public:
                                       const std::string& /*valorInicial*/) {}
     virtual void ExibirTotaisVenda(const TTotaisTelaVenda&) {}
     virtual void ExibirPagamentos(const std::vector<TLinhaPagamento>&) {}
+    // Clears the print-out area and its preview.
     virtual void LimparImpressao() {}
+    // "config": the picture of the paper the printer was sent since the print-out area was cleared.
+    virtual void ExibirPreview(const preview::TOvraPreviewImagem&) {}
     // Focus moves only while the operation page is the one showing.
     virtual void FocarValorInicial() {}
     virtual void FocarPagamentos() {}

@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTabBar>
@@ -31,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString Q(const std::string& s) {
@@ -38,7 +42,11 @@ QString Q(const std::string& s) {
 }
 
 constexpr int kLarguraEstreita = 340;
-constexpr int kLarguraLarga = 1128;
+// "config" adds the preview's column, between the print-out area and the pages: half the printer's
+// dots across (an 80 mm paper's 576 dots in 288 picture elements), its scroll bar and frame.
+constexpr int kLarguraPreview = preview::kLargura80mm / 2;
+constexpr int kLarguraColunaPreview = kLarguraPreview + 24;
+constexpr int kLarguraLarga = 1128 + kLarguraColunaPreview + 8;
 constexpr int kAltura = 611;
 constexpr int kLadoQRCode = 270;
 constexpr const char* kSite = "https://brelvo.example/quendo";
@@ -112,6 +120,9 @@ TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumento
 
     QWidget* esquerda = CriarColunaEsquerda();
     esquerda->setGeometry(8, 8, 326, 604 - 8);
+    fColunaPreview = CriarColunaPreview();
+    fColunaPreview->setGeometry(345, 8, kLarguraColunaPreview, 604 - 8);
+    fColunaPreview->hide();
     fDireita = new QWidget(this);
     fDireita->setObjectName("pDireita");
     fDireita->setGeometry(345, 8, 753, 604 - 8);
@@ -232,6 +243,32 @@ QWidget* TfrmTefConfig::CriarColunaEsquerda() {
     connect(site, &QLabel::linkActivated, this,
             [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
     v->addWidget(site);
+    return coluna;
+}
+
+QWidget* TfrmTefConfig::CriarColunaPreview() {
+    auto* coluna = new QWidget(this);
+    coluna->setObjectName("pPreview");
+    auto* v = new QVBoxLayout(coluna);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    auto* titulo = new QLabel("Visualização da Impressão", coluna);
+    titulo->setObjectName("lPreview");
+    QPalette branco = titulo->palette();
+    branco.setColor(QPalette::WindowText, Qt::white);
+    titulo->setPalette(branco);
+    v->addWidget(titulo);
+    fRolagemPreview = new QScrollArea(coluna);
+    fRolagemPreview->setObjectName("saPreview");
+    fRolagemPreview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fRolagemPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fRolagemPreview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    fPreview = new QLabel;
+    fPreview->setObjectName("imgPreview");
+    fPreview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    fRolagemPreview->setWidget(fPreview);
+    fRolagemPreview->setWidgetResizable(true);
+    v->addWidget(fRolagemPreview, 1);
     return coluna;
 }
 
@@ -514,7 +551,7 @@ QWidget* TfrmTefConfig::CriarPaginaOperacao() {
             [this] { Guardar([this] { fNucleo->MensagemPinPad(); }); });
     connect(btImprimir, &QPushButton::clicked, this,
             [this] { Guardar([this] { fNucleo->ImprimirSaida(fImpressao->toPlainText().toStdString()); }); });
-    connect(limpar, &QPushButton::clicked, this, [this] { fImpressao->clear(); });
+    connect(limpar, &QPushButton::clicked, this, [this] { fNucleo->LimparImpressao(); });
     connect(cbSimularErroNoDoctoFiscal, &QCheckBox::toggled, this,
             [this](bool b) { fNucleo->SimularErroDoctoFiscal = b; });
     return pagina;
@@ -542,8 +579,12 @@ void TfrmTefConfig::TrocarPagina() {
 void TfrmTefConfig::ProcurarPortas() {
     const QString atual = cbxPorta->currentText();
     cbxPorta->clear();
-    for (const auto& porta : fNucleo->AcharPortasImpressora())
-        cbxPorta->addItem(Q(porta));
+    for (const auto& porta : fNucleo->AcharPortasImpressora()) {
+        cbxPorta->addItem(Q(porta.Porta));
+        // Where it is (the device node, the USB interface path, the Bluetooth address), on hover.
+        if (!porta.Descricao.empty())
+            cbxPorta->setItemData(cbxPorta->count() - 1, Q(porta.Descricao), Qt::ToolTipRole);
+    }
     cbxPorta->setCurrentText(atual);
 }
 
@@ -643,6 +684,8 @@ void TfrmTefConfig::AoMostrar() {
     if (fNucleo->ModoConfig()) {
         fPaginas->move(8, fPaginas->y());
         fBarraStatus->move(8, fBarraStatus->y());
+        fColunaPreview->show();
+        fDireita->move(fColunaPreview->geometry().right() + 1 + 8, fDireita->y());
         setFixedSize(kLarguraLarga, kAltura);
         fDireita->show();
         fPaginas->setCurrentIndex(0);
@@ -774,6 +817,26 @@ void TfrmTefConfig::ExibirPagamentos(const std::vector<TLinhaPagamento>& linhas)
 
 void TfrmTefConfig::LimparImpressao() {
     fImpressao->clear();
+    fImagemPreview = QImage();
+    fPreview->clear();
+}
+
+void TfrmTefConfig::ExibirPreview(const preview::TOvraPreviewImagem& imagem) {
+    // The preview's rows are already Qt's one-bit format: leftmost dot in the highest bit.
+    fImagemPreview = QImage(imagem.Largura, imagem.Altura, QImage::Format_Mono);
+    fImagemPreview.setColorTable({qRgb(0xFF, 0xFF, 0xFF), qRgb(0, 0, 0)});
+    const std::size_t bytes = imagem.BytesPorLinha();
+    for (int y = 0; y < imagem.Altura; ++y)
+        std::copy_n(imagem.Pontos.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * bytes),
+                    bytes, fImagemPreview.scanLine(y));
+    // Half size, smoothed, keeps the fonts legible in the column; a 58 mm paper is drawn narrower.
+    const int largura = imagem.Largura * kLarguraPreview / preview::kLargura80mm;
+    fPreview->setPixmap(QPixmap::fromImage(fImagemPreview.convertToFormat(QImage::Format_Grayscale8)
+                                               .scaledToWidth(largura, Qt::SmoothTransformation)));
+    // The latest print is the one to see.
+    QTimer::singleShot(0, fRolagemPreview, [this] {
+        fRolagemPreview->verticalScrollBar()->setValue(fRolagemPreview->verticalScrollBar()->maximum());
+    });
 }
 
 void TfrmTefConfig::FocarValorInicial() {

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
@@ -35,6 +36,8 @@ public:
     TQuendoApp& Nucleo() { return *fNucleo; }
     // The QR code as drawn: one picture element per module.
     const QImage& ImagemQRCode() const { return fImagemQRCode; }
+    // The preview of the paper as drawn, one picture element per printer dot; null while there is none.
+    const QImage& ImagemPreview() const { return fImagemPreview; }
 
     // TTelaPrincipal
     void AdicionarLinhaLog(const std::string& linha) override;
@@ -50,6 +53,7 @@ public:
     void ExibirTotaisVenda(const TTotaisTelaVenda& totais) override;
     void ExibirPagamentos(const std::vector<TLinhaPagamento>& linhas) override;
     void LimparImpressao() override;
+    void ExibirPreview(const preview::TOvraPreviewImagem& imagem) override;
     void FocarValorInicial() override;
     void FocarPagamentos() override;
     void ExibirSimularErroDoctoFiscal(bool marcado) override;
@@ -69,6 +73,7 @@ private:
     QWidget* CriarColunaEsquerda();
     QWidget* CriarPaginaConfiguracao();
     QWidget* CriarBarraStatus();
+    QWidget* CriarColunaPreview();
     QWidget* CriarPaginaOperacao();
     QLineEdit* CaixaValor(QWidget* pai, const char* nome, TCampoValor campo);
     void TrocarPagina();
@@ -86,6 +91,9 @@ private:
     QLabel* fCaptionImpressao = nullptr;
     QPlainTextEdit* fImpressao = nullptr;
     QPlainTextEdit* fLog = nullptr;
+    QWidget* fColunaPreview = nullptr;
+    QScrollArea* fRolagemPreview = nullptr;
+    QLabel* fPreview = nullptr;
     QPushButton* fBotaoOperacao = nullptr;
     QWidget* fDireita = nullptr;
     QTabWidget* fPaginas = nullptr;
@@ -110,6 +118,7 @@ private:
     QSpinBox *seColunas, *seEspLinhas, *seLinhasPular;
 
     QImage fImagemQRCode;
+    QImage fImagemPreview;
     bool fMostrada = false;
     std::unique_ptr<TQuendoApp> fNucleo;
 };

@@ -92,11 +92,10 @@ void TOvraConfigQRCode::SetErrorLevel(int AValue) {
 
 TOvraPosPrinter::TOvraPosPrinter() : fpDevice(std::make_unique<TOvraDevice>()) {
     fpDevice->SetTimeOutMilissegundos(300);
-    // A "PREVIEW:" port's capture is drawn at the paper's dot width: 58 mm printers are the ones set
-    // to 32 columns or fewer.
+    // A "PREVIEW:" port's capture is drawn at the paper's dot width.
     fpDevice->QuandoFecharPreview = [this](const std::string& arquivo) {
-        const int largura = fpColunasFonteNormal <= 32 ? preview::kLargura58mm : preview::kLargura80mm;
-        preview::GravarPreviewPng(preview::RenderizarEscPos(platform::ReadFile(arquivo), largura),
+        preview::GravarPreviewPng(preview::RenderizarEscPos(platform::ReadFile(arquivo),
+                                                            preview::LarguraDoPapel(fpColunasFonteNormal)),
                                   preview::CaminhoPngDoPreview(arquivo));
     };
     RegistrarTags();

@@ -11,6 +11,11 @@ namespace preview {
 // The printer's dot widths: 80 mm paper and 58 mm paper.
 constexpr int kLargura80mm = 576;
 constexpr int kLargura58mm = 384;
+// The paper a printer set to `colunasFonteNormal` columns prints on: 58 mm printers are the ones set
+// to 32 columns or fewer.
+constexpr int LarguraDoPapel(int colunasFonteNormal) {
+    return colunasFonteNormal <= 32 ? kLargura58mm : kLargura80mm;
+}
 
 // What the preview marks on the paper besides the print itself.
 struct TOvraPreviewMarca {

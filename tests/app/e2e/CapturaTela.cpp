@@ -5,7 +5,10 @@
 //                                          picture is taken at the first wait that has it on screen
 //   quendo_captura_tela config SAIDA.png   the "config" window after a demonstration sale of 100,00
 //                                          paid by a credit of 60,00 and 50,00 in cash, its receipt
-//                                          in the print-out area
+//                                          in the print-out area and its preview
+//   quendo_captura_tela preview SAIDA.png  the "config" window after the printer test of an Epson
+//                                          ESC/POS printer of 48 columns, the test page's preview
+//                                          beside the print-out area
 //
 // Everything runs through the program's own window and core.
 
@@ -88,13 +91,44 @@ int CapturarVendaConfig(int argc, char** argv, const fs::path& saida) {
     return codigo;
 }
 
+int CapturarTesteImpressora(int argc, char** argv, const fs::path& saida) {
+    const fs::path pasta = PastaDeTrabalho();
+    std::ofstream(pasta / "Quendo.ini") << "[TEF]\r\nGP=1\r\nLog=" << (pasta / "quendo.log").string()
+                                        << "\r\n[Quendo]\r\nExibirRastro=0\r\n[PosPrinter]\r\nModelo=1\r\n"
+                                           "Porta=FILE:"
+                                        << (pasta / "impressora.bin").string() << "\r\nColunas=48\r\n";
+    QApplication app(argc, argv);
+    testsupport::InteracaoRoteirizada interacao;
+    interacao.RastrosLivres = true;
+    TArgumentos args;
+    args.ModoExecucao = "config";
+    TfrmTefConfig janela(interacao, args, (pasta / "Quendo.ini").string(), (pasta / "Venda.ini").string());
+    janela.show();
+    QApplication::processEvents();
+    Clicar(janela, "btTestarPosPrinter");
+    // The preview scrolls to the latest print once its column has laid out.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    int codigo = 0;
+    if (janela.ImagemPreview().isNull()) {
+        std::fprintf(stderr, "nenhuma visualização apareceu\n");
+        codigo = 1;
+    } else if (!janela.grab().save(QString::fromStdString(saida.string()), "PNG")) {
+        codigo = 1;
+    }
+    fs::remove_all(pasta);
+    return codigo;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "config")
         return CapturarVendaConfig(argc, argv, fs::absolute(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "preview")
+        return CapturarTesteImpressora(argc, argv, fs::absolute(argv[2]));
     if (argc != 2) {
-        std::fprintf(stderr, "uso: %s [config] SAIDA.png\n", argv[0]);
+        std::fprintf(stderr, "uso: %s [config|preview] SAIDA.png\n", argv[0]);
         return 2;
     }
     const fs::path saida = fs::absolute(argv[1]);

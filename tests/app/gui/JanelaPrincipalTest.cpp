@@ -54,13 +54,14 @@ TEST(JanelaPrincipal, TheLayoutOfEachMode) {
     struct Caso {
         const char* modo;
         int largura;
-        bool paginas, impressao, timer;
+        bool paginas, impressao, timer, preview;
     };
+    // "config" is widened by the preview's column, between the print-out area and the pages.
     const Caso casos[] = {
-        {"config", 1128, true, true, false},
-        {"ativar", 340, true, false, true},
-        {"admin", 340, true, true, true},
-        {"Venda", 340, false, true, false}, // unknown: the idle narrow window
+        {"config", 1448, true, true, false, true},
+        {"ativar", 340, true, false, true, false},
+        {"admin", 340, true, true, true, false},
+        {"Venda", 340, false, true, false, false}, // unknown: the idle narrow window
     };
     for (const auto& c : casos) {
         Janela j(c.modo);
@@ -69,6 +70,10 @@ TEST(JanelaPrincipal, TheLayoutOfEachMode) {
         EXPECT_GE(j.Filho<QWidget>("pDireita")->x(), 340) << "the pages lie right of the narrow column";
         EXPECT_EQ(!j.Filho<QTabWidget>("pgPrincipal")->isHidden(), c.paginas) << c.modo;
         EXPECT_EQ(!j.Filho<QPlainTextEdit>("mImpressao")->isHidden(), c.impressao) << c.modo;
+        EXPECT_EQ(!j.Filho<QWidget>("pPreview")->isHidden(), c.preview) << c.modo;
+        if (c.preview) {
+            EXPECT_GT(j.Filho<QWidget>("pDireita")->x(), j.Filho<QWidget>("pPreview")->geometry().right());
+        }
         EXPECT_EQ(j.Timer()->isActive(), c.timer) << c.modo;
         EXPECT_EQ(j.Timer()->interval(), 300);
         j.Timer()->stop();

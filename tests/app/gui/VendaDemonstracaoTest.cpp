@@ -6,7 +6,9 @@
 
 #include "app/ComprovanteVenda.h"
 #include "platform/Environment.h"
+#include "posprinter/OvraPreview.h"
 #include "tests/app/support/InteracaoRoteirizada.h"
+#include "tests/device/BlueZPrivado.h"
 #include "tests/support/StandIn.h"
 #include "tests/support/TestSupport.h"
 
@@ -93,6 +95,24 @@ protected:
         return linhas;
     }
     std::string Log() { return Filho<QPlainTextEdit>("mLog")->toPlainText().toStdString(); }
+    // The window's preview is the picture of the bytes the printer got, dot for dot, and shows.
+    void PreviewE(const std::string& recebido) {
+        const QImage& mostrada = janela->ImagemPreview();
+        ASSERT_FALSE(mostrada.isNull()) << Log();
+        EXPECT_TRUE(Filho<QLabel>("imgPreview")->isVisible());
+        EXPECT_FALSE(Filho<QLabel>("imgPreview")->pixmap().isNull());
+        const preview::TOvraPreviewImagem esperada = preview::RenderizarEscPos(recebido);
+        ASSERT_EQ(mostrada.width(), esperada.Largura);
+        ASSERT_EQ(mostrada.height(), esperada.Altura);
+        int pretos = 0;
+        for (int y = 0; y < esperada.Altura; ++y)
+            for (int x = 0; x < esperada.Largura; ++x) {
+                const bool preto = qGray(mostrada.pixel(x, y)) < 128;
+                ASSERT_EQ(preto, esperada.Preto(x, y)) << x << "," << y;
+                pretos += preto;
+            }
+        EXPECT_GT(pretos, 1000) << "text was drawn";
+    }
     // The prompts of one kind, traces left out.
     std::vector<std::string> Chamadas(const std::string& tipo) {
         std::vector<std::string> r;
@@ -169,6 +189,7 @@ TEST_F(VendaDemonstracao, ACreditAndACashPaymentEndTheSaleWithItsReceipt) {
          })
         EXPECT_THAT(saida, HasSubstr(linha));
     EXPECT_THAT(Ler(impressora), HasSubstr("Troco...........: ")) << "sent to the printer too";
+    PreviewE(Ler(impressora));
     EXPECT_EQ(standIn.Transcricao("PW_iConfirmation").size(), 1u) << "the credit is confirmed once";
 
     // The sale file: the finished sale and both payments, in order.
@@ -198,6 +219,7 @@ TEST_F(VendaDemonstracao, ACreditAndACashPaymentEndTheSaleWithItsReceipt) {
     EXPECT_TRUE(Grade().empty());
     EXPECT_EQ(Texto("edValorInicial"), "0,00");
     EXPECT_TRUE(Filho<QPlainTextEdit>("mImpressao")->toPlainText().isEmpty());
+    EXPECT_TRUE(janela->ImagemPreview().isNull()) << "the preview starts again with the print-out";
     EXPECT_TRUE(Filho<QPushButton>("btMudarPagina")->isEnabled());
 }
 
@@ -347,6 +369,7 @@ TEST_F(VendaDemonstracao, ThePrinterTestPrintsItsPageOrShowsWhyNot) {
     Filho<QComboBox>("cbxPorta")->setCurrentText("");
     Clicar("btTestarPosPrinter");
     EXPECT_EQ(interacao.Chamadas.back(), "erro: Falha ao ativar a Impressora\r\nPorta não definida");
+    EXPECT_TRUE(janela->ImagemPreview().isNull()) << "nothing was sent";
 
     Filho<QComboBox>("cbxPorta")->setCurrentText(QString::fromStdString("FILE:" + impressora));
     Clicar("btTestarPosPrinter");
@@ -355,6 +378,13 @@ TEST_F(VendaDemonstracao, ThePrinterTestPrintsItsPageOrShowsWhyNot) {
     EXPECT_THAT(saida, HasSubstr("TESTE DE ACENTOS. ÁÉÍÓÚáéíóú"));
     EXPECT_THAT(Ler(impressora), HasSubstr("FONTE NEGRITO"));
     EXPECT_TRUE(Filho<QCheckBox>("cbEnviarImpressora")->isChecked());
+    const std::string primeira = Ler(impressora);
+    PreviewE(primeira);
+
+    // A second test page joins the first on the preview's paper, as it does in the print-out area
+    // (the file port starts its file again at each activation).
+    Clicar("btTestarPosPrinter");
+    PreviewE(primeira + Ler(impressora));
 }
 
 TEST_F(VendaDemonstracao, ThePortListEndsWithTheThreeExamples) {
@@ -365,6 +395,31 @@ TEST_F(VendaDemonstracao, ThePortListEndsWithTheThreeExamples) {
     EXPECT_THAT(porta->itemText(porta->count() - 2).toStdString(), ::testing::StartsWith("\\\\"));
     EXPECT_THAT(porta->itemText(porta->count() - 2).toStdString(), ::testing::EndsWith("\\Epson"));
     EXPECT_EQ(porta->itemText(porta->count() - 1).toStdString(), "c:\\temp\\ecf.txt");
+    EXPECT_EQ(porta->currentText().toStdString(), "FILE:" + impressora) << "the configured port stays";
+}
+
+// The search offers the paired Bluetooth printers (a mocked BlueZ on a private bus), with their
+// addresses on hover, before the examples.
+TEST_F(VendaDemonstracao, ThePortSearchListsThePairedBluetoothPrinters) {
+    const std::string motivo = testsupport::BlueZPrivado::Indisponivel();
+    if (!motivo.empty())
+        GTEST_SKIP() << motivo;
+    testsupport::BlueZPrivado bluez;
+    Abrir();
+    auto* porta = Filho<QComboBox>("cbxPorta");
+    EXPECT_EQ(porta->findText("BTH:Impressora BT"), -1) << "no adapter yet";
+
+    bluez.AdicionarAdaptador();
+    bluez.AdicionarDispositivo("00:11:22:33:44:01", "Impressora BT");
+    bluez.Parear("00:11:22:33:44:01", 0x040680); // imaging, printer
+    bluez.AdicionarDispositivo("00:11:22:33:44:02", "Telefone");
+    bluez.Parear("00:11:22:33:44:02", 0x5a020c); // a phone is not offered
+    Clicar("btProcuraImpressoras");
+    const int i = porta->findText("BTH:Impressora BT");
+    ASSERT_GE(i, 0) << Log();
+    EXPECT_EQ(porta->itemData(i, Qt::ToolTipRole).toString().toStdString(), "00:11:22:33:44:01");
+    EXPECT_EQ(porta->findText("BTH:Telefone"), -1);
+    EXPECT_EQ(i, porta->count() - 4) << "the examples stay last";
     EXPECT_EQ(porta->currentText().toStdString(), "FILE:" + impressora) << "the configured port stays";
 }
 
