@@ -906,7 +906,9 @@ private:
                 fora.push_back(m);
                 continue;
             }
-            m.y += fY;
+            // The paper stops at its height limit, and a mark near the bottom of a tall page stops
+            // with it.
+            m.y = std::min(m.y + fY, kAlturaMaxima);
             fImagem.Marcas.push_back(m);
         }
         Avancar(altura);
