@@ -286,19 +286,20 @@ private:
         }
     }
 
+    // A command with one parameter byte: the byte goes to `acao`, or the command was cut short.
+    template <typename Acao> void Parametro(Acao&& acao) {
+        if (!Tem(1))
+            return Truncado();
+        const unsigned char n = Byte(0);
+        ++fPos;
+        acao(n);
+    }
+
     void Esc() {
         if (!Tem(1))
             return Truncado();
         const unsigned char c = Byte(0);
         ++fPos;
-        // The commands with one parameter byte.
-        auto parametro = [&](auto&& acao) {
-            if (!Tem(1))
-                return Truncado();
-            const unsigned char n = Byte(0);
-            ++fPos;
-            acao(n);
-        };
         switch (c) {
         case '@':
             LimparLinha();
@@ -307,7 +308,7 @@ private:
             Zerar();
             return;
         case '!':
-            return parametro([&](unsigned char n) {
+            return Parametro([&](unsigned char n) {
                 fFonteB = n & 0x01;
                 fNegrito = n & 0x08;
                 fAlturaMult = (n & 0x10) ? 2 : 1;
@@ -316,36 +317,36 @@ private:
             });
         case 'E':
         case 'G':
-            return parametro([&](unsigned char n) { fNegrito = n & 0x01; });
+            return Parametro([&](unsigned char n) { fNegrito = n & 0x01; });
         case '-':
-            return parametro(
+            return Parametro(
                 [&](unsigned char n) { fSublinhado = (n & 0x0F) > 2 ? fSublinhado : (n & 0x0F); });
         case 'M':
-            return parametro([&](unsigned char n) { fFonteB = (n & 0x0F) != 0; });
+            return Parametro([&](unsigned char n) { fFonteB = (n & 0x0F) != 0; });
         case 'a':
-            return parametro(
+            return Parametro(
                 [&](unsigned char n) { fAlinhamento = (n & 0x0F) > 2 ? fAlinhamento : (n & 0x0F); });
         case '2':
             fEspacoLinha = kEspacoPadrao;
             return;
         case '3':
-            return parametro([&](unsigned char n) { fEspacoLinha = n; });
+            return Parametro([&](unsigned char n) { fEspacoLinha = n; });
         case ' ':
-            return parametro([&](unsigned char n) { fEspacoDireita = n; });
+            return Parametro([&](unsigned char n) { fEspacoDireita = n; });
         case 't':
-            return parametro([&](unsigned char n) {
+            return Parametro([&](unsigned char n) {
                 if (auto p = PaginaDoComando(n))
                     fPagina = *p;
                 else
                     Faixa(U"TABELA DE CARACTERES " + Numero(n), false, TOvraPreviewMarca::Desconhecido, n);
             });
         case 'd':
-            return parametro([&](unsigned char n) {
+            return Parametro([&](unsigned char n) {
                 ImprimirLinha(false, 0);
                 Avancar(n * fEspacoLinha);
             });
         case 'J':
-            return parametro([&](unsigned char n) { ImprimirLinha(true, n); });
+            return Parametro([&](unsigned char n) { ImprimirLinha(true, n); });
         case 'K':
         case 'e':
         case 'R':
@@ -356,7 +357,7 @@ private:
         case 'r':
         case '%':
         case '?':
-            return parametro([](unsigned char) {});
+            return Parametro([](unsigned char) {});
         case 'c':
             if (!Tem(2))
                 return Truncado();
@@ -413,7 +414,7 @@ private:
                 ImprimirPagina(false);
             return;
         case 'T':
-            return parametro([](unsigned char) {});
+            return Parametro([](unsigned char) {});
         case 'W':
             if (!Tem(8))
                 return Truncado();
@@ -437,29 +438,22 @@ private:
             return Truncado();
         const unsigned char c = Byte(0);
         ++fPos;
-        auto parametro = [&](auto&& acao) {
-            if (!Tem(1))
-                return Truncado();
-            const unsigned char n = Byte(0);
-            ++fPos;
-            acao(n);
-        };
         switch (c) {
         case '!':
-            return parametro([&](unsigned char n) {
+            return Parametro([&](unsigned char n) {
                 fLarguraMult = ((n >> 4) & 0x07) + 1;
                 fAlturaMult = (n & 0x07) + 1;
             });
         case 'B':
-            return parametro([&](unsigned char n) { fInvertido = n & 0x01; });
+            return Parametro([&](unsigned char n) { fInvertido = n & 0x01; });
         case 'H':
-            return parametro([&](unsigned char n) { fPosicaoHri = n & 0x03; });
+            return Parametro([&](unsigned char n) { fPosicaoHri = n & 0x03; });
         case 'f':
-            return parametro([&](unsigned char n) { fHriFonteB = (n & 0x0F) == 1; });
+            return Parametro([&](unsigned char n) { fHriFonteB = (n & 0x0F) == 1; });
         case 'h':
-            return parametro([&](unsigned char n) { fAlturaBarras = std::max<int>(n, 1); });
+            return Parametro([&](unsigned char n) { fAlturaBarras = std::max<int>(n, 1); });
         case 'w':
-            return parametro([&](unsigned char n) {
+            return Parametro([&](unsigned char n) {
                 if (n >= 1 && n <= 6)
                     fModuloBarras = n;
             });
@@ -468,7 +462,7 @@ private:
         case 'a':
         case 'b':
         case 'E':
-            return parametro([](unsigned char) {});
+            return Parametro([](unsigned char) {});
         case 'L':
         case 'W':
         case '$':
@@ -493,7 +487,7 @@ private:
             fPos += 2;
             return;
         case 'V':
-            return parametro([&](unsigned char m) {
+            return Parametro([&](unsigned char m) {
                 if (m == 65 || m == 66) {
                     if (!Tem(1))
                         return Truncado();
@@ -519,7 +513,7 @@ private:
         case '*':
             return DefinirImagemGs();
         case '/':
-            return parametro([&](unsigned char m) {
+            return Parametro([&](unsigned char m) {
                 if (fImagemGs)
                     Imprimir(Ampliar(*fImagemGs, Escala(m, 1), Escala(m, 2)));
                 else
