@@ -32,13 +32,7 @@ protected:
         app->SetStatusVenda(stsLivre);
     }
 
-    std::vector<std::string> Chamadas(const std::string& tipo) {
-        std::vector<std::string> r;
-        for (const auto& c : interacao.Chamadas)
-            if (c.rfind(tipo + ": ", 0) == 0)
-                r.push_back(c);
-        return r;
-    }
+    std::vector<std::string> Chamadas(const std::string& tipo) { return interacao.ChamadasDo(tipo); }
     // A sale of `valor` (a box's digits) in payment.
     void VendaEmPagamento(const std::string& valor) {
         app->DigitarValor(TCampoValor::ValorInicial, valor);

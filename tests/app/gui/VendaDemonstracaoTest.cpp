@@ -113,14 +113,7 @@ protected:
             }
         EXPECT_GT(pretos, 1000) << "text was drawn";
     }
-    // The prompts of one kind, traces left out.
-    std::vector<std::string> Chamadas(const std::string& tipo) {
-        std::vector<std::string> r;
-        for (const auto& c : interacao.Chamadas)
-            if (c.rfind(tipo + ": ", 0) == 0)
-                r.push_back(c);
-        return r;
-    }
+    std::vector<std::string> Chamadas(const std::string& tipo) { return interacao.ChamadasDo(tipo); }
 
     testsupport::TempDir pasta;
     std::string impressora = pasta.file("impressora.bin");

@@ -34,6 +34,15 @@ public:
     // Trace boxes answered without a step (for scripts that do not count them).
     bool RastrosLivres = false;
 
+    // The calls of one kind, in order.
+    std::vector<std::string> ChamadasDo(const std::string& tipo) const {
+        std::vector<std::string> r;
+        for (const auto& c : Chamadas)
+            if (c.rfind(tipo + ": ", 0) == 0)
+                r.push_back(c);
+        return r;
+    }
+
     void Passo(std::string tipo, std::string resposta = "") {
         Roteiro.push_back({std::move(tipo), std::move(resposta)});
     }
