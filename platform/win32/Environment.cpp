@@ -35,7 +35,8 @@ bool Definir(const std::string& nome, const wchar_t* valor) {
 
 [[noreturn]] void Falhar(const std::string& acao, const std::string& nome) {
     std::error_code codigo = win32::UltimoErro();
-    throw PlatformError("cannot " + acao + " environment variable '" + nome + "': " + codigo.message(), codigo);
+    throw PlatformError("cannot " + acao + " environment variable '" + nome + "': " + codigo.message(),
+                        codigo);
 }
 
 } // namespace

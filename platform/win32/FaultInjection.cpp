@@ -59,8 +59,8 @@ bool Escreve(const char* passo) {
 
 void Registrar(const std::string& arquivo, std::uint64_t n, const char* passo, const std::string& caminho) {
     win32::Handle h(::CreateFileW(win32::Largo(arquivo).c_str(), FILE_APPEND_DATA,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.Valido())
         return;
     const std::string linha = std::to_string(n) + " " + passo + " " + caminho + "\n";

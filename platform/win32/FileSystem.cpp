@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <limits>
 
+// The system's headers define DeleteFile as a macro for their own function; ours keeps its name.
+#undef DeleteFile
+
 namespace platform {
 
 namespace {
@@ -110,7 +113,8 @@ std::vector<std::string> ListFiles(const std::string& pasta, const std::string& 
     // match too), so every name is listed and matched by the rules both systems share.
     WIN32_FIND_DATAW achado{};
     const std::wstring padrao = win32::Largo(IncludeTrailingPathDelimiter(pasta.empty() ? "." : pasta) + "*");
-    HANDLE busca = ::FindFirstFileExW(padrao.c_str(), FindExInfoBasic, &achado, FindExSearchNameMatch, nullptr, 0);
+    HANDLE busca =
+        ::FindFirstFileExW(padrao.c_str(), FindExInfoBasic, &achado, FindExSearchNameMatch, nullptr, 0);
     if (busca == INVALID_HANDLE_VALUE) {
         const DWORD falha = ::GetLastError();
         if (falha == ERROR_FILE_NOT_FOUND || falha == ERROR_PATH_NOT_FOUND || falha == ERROR_DIRECTORY)
@@ -193,8 +197,8 @@ bool Ler(const std::string& caminho, std::string& conteudo, std::error_code& err
     // Shared for writing and deleting: a log or a TEF file another program holds open is still read,
     // as a reader on POSIX would read it.
     win32::Handle h(::CreateFileW(win32::Largo(caminho).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.Valido()) {
         erro = win32::UltimoErro();
         return false;
@@ -271,8 +275,8 @@ void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
         temporario = nomes::NomeTemporario(caminho, ::GetCurrentProcessId());
         // Hidden, as the dot in front hides it on POSIX, so that a user browsing the TEF folder does
         // not pick it up. CREATE_NEW: a name in use is never written over.
-        h = win32::Handle(::CreateFileW(win32::Largo(temporario).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_HIDDEN, nullptr));
+        h = win32::Handle(::CreateFileW(win32::Largo(temporario).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
         if (!h.Valido() && ::GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
@@ -288,7 +292,8 @@ void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
         return injetada ? std::make_error_code(std::errc::no_space_on_device) : win32::UltimoErro();
     };
     // Each step counts on its own for the failure injection, so a stop between any two is reachable.
-    if (bool injetada = fault::FileSystemStep("write temp", temporario); injetada || !EscreverTudo(h.get(), conteudo))
+    if (bool injetada = fault::FileSystemStep("write temp", temporario);
+        injetada || !EscreverTudo(h.get(), conteudo))
         desistir(falhaDoPasso(injetada));
     if (bool injetada = fault::FileSystemStep("flush temp", temporario);
         injetada || ::FlushFileBuffers(h.get()) == 0 || !h.Fechar())
@@ -331,8 +336,8 @@ void AppendFile(const std::string& caminho, std::string_view conteudo) {
         Falhar("append to", caminho, std::make_error_code(std::errc::no_space_on_device));
     // FILE_APPEND_DATA alone: every write goes to the end, whoever else appends meanwhile.
     win32::Handle h(::CreateFileW(win32::Largo(caminho).c_str(), FILE_APPEND_DATA,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.Valido())
         Falhar("append to", caminho);
     if (!EscreverTudo(h.get(), conteudo) || !h.Fechar())

@@ -1,6 +1,9 @@
 #include "Win32.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 namespace platform::win32 {
 
@@ -126,6 +129,25 @@ std::error_code Codigo(DWORD codigo) {
     default:
         return {static_cast<int>(codigo), Categoria()};
     }
+}
+
+std::vector<std::string> DispositivosDos(const std::wstring& prefixo) {
+    std::vector<wchar_t> lista(65536);
+    DWORD n = ::QueryDosDeviceW(nullptr, lista.data(), static_cast<DWORD>(lista.size()));
+    std::vector<std::pair<long, std::string>> achados;
+    for (DWORD i = 0; i < n && lista[i] != L'\0';) {
+        std::wstring nome(&lista[i]);
+        i += static_cast<DWORD>(nome.size()) + 1;
+        if (nome.size() > prefixo.size() && nome.size() <= prefixo.size() + 6 &&
+            nome.compare(0, prefixo.size(), prefixo) == 0 &&
+            nome.find_first_not_of(L"0123456789", prefixo.size()) == std::wstring::npos)
+            achados.emplace_back(std::stol(nome.substr(prefixo.size())), "\\\\.\\" + win32::Utf8(nome));
+    }
+    std::sort(achados.begin(), achados.end());
+    std::vector<std::string> nomes;
+    for (auto& [numero, nome] : achados)
+        nomes.push_back(std::move(nome));
+    return nomes;
 }
 
 } // namespace platform::win32

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace platform::win32 {
 
@@ -33,6 +34,10 @@ inline std::error_code UltimoErro() {
 
 // The error category whose message() is the system's text (the runtime's own may lack it).
 const std::error_category& Categoria();
+
+// The DOS device names the system knows that are `prefixo` and a number ("COM3", "LPT1"), as paths
+// in the device namespace ("\\\\.\\COM3"), in number order.
+std::vector<std::string> DispositivosDos(const std::wstring& prefixo);
 
 class Handle {
 public:
