@@ -16,6 +16,11 @@ packages=(
   # the application: Qt 6 Widgets and Test, zxing-cpp for the on-screen QR code (and reading it back
   # in tests), and a virtual screen for the documentation's screenshot
   qt6-base-dev qt6-base-dev-tools libgl-dev libzxing-dev fonts-dejavu-core xvfb xauth
+  # the Windows cross builds (MinGW-w64 with posix threads, GoogleTest's source) and Wine, which runs
+  # the 64-bit tests
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
+  # the Debian packages: dpkg-shlibdeps finds the program's library dependencies
+  dpkg-dev
 )
 
 missing=()
