@@ -9,26 +9,37 @@
 
 namespace platform {
 
+namespace {
+
+// Windows takes '/' as well as its own '\\' between folders, and people type both ("C:/TEF/Req").
+#ifdef _WIN32
+constexpr std::string_view Separadores = "\\/";
+#else
+constexpr std::string_view Separadores = "/";
+#endif
+
+} // namespace
+
 std::string IncludeTrailingPathDelimiter(std::string_view pasta) {
     std::string resultado(pasta);
     // An empty folder means the current one; turning it into "/" would send files to the root.
-    if (!resultado.empty() && resultado.back() != PathDelim)
+    if (!resultado.empty() && Separadores.find(resultado.back()) == std::string_view::npos)
         resultado += PathDelim;
     return resultado;
 }
 
 std::string ExtractFileDir(std::string_view caminho) {
-    std::size_t barra = caminho.rfind(PathDelim);
+    std::size_t barra = caminho.find_last_of(Separadores);
     if (barra == std::string_view::npos)
         return {};
-    std::size_t fim = caminho.find_last_not_of(PathDelim, barra);
+    std::size_t fim = caminho.find_last_not_of(Separadores, barra);
     if (fim == std::string_view::npos)
-        return std::string(1, PathDelim); // the root keeps its only separator
+        return std::string(1, caminho[barra]); // the root keeps its only separator
     return std::string(caminho.substr(0, fim + 1));
 }
 
 std::string ExtractFileName(std::string_view caminho) {
-    std::size_t barra = caminho.rfind(PathDelim);
+    std::size_t barra = caminho.find_last_of(Separadores);
     return std::string(barra == std::string_view::npos ? caminho : caminho.substr(barra + 1));
 }
 

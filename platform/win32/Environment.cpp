@@ -24,13 +24,15 @@ std::optional<std::string> GetEnv(const std::string& nome) {
 namespace {
 
 // The C runtime keeps its own copy of the environment (getenv reads it); both are kept in step, so
-// that code of either kind, ours or a vendor library's, sees the same value.
+// that code of either kind, ours or a vendor library's, sees the same value. The runtime's copy
+// cannot hold an empty value (it removes the variable, from the system's copy too), so the system's
+// copy is set after it: GetEnv, which reads that one, sees the empty value.
 bool Definir(const std::string& nome, const wchar_t* valor) {
     const std::wstring largo = win32::Largo(nome);
-    if (::SetEnvironmentVariableW(largo.c_str(), valor) == 0)
-        return false;
     std::wstring atribuicao = largo + L"=" + (valor != nullptr ? valor : L"");
-    return ::_wputenv(atribuicao.c_str()) == 0;
+    if (::_wputenv(atribuicao.c_str()) != 0)
+        return false;
+    return ::SetEnvironmentVariableW(largo.c_str(), valor) != 0;
 }
 
 [[noreturn]] void Falhar(const std::string& acao, const std::string& nome) {

@@ -1,93 +1,32 @@
-#include "platform/FaultInjection.h"
+#include "platform/FaultInjectionSistema.h"
 
 #include "Win32.h"
-#include "platform/Environment.h"
 
-#include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <cstdint>
-#include <cstring>
-#include <optional>
 
-namespace platform::fault {
+namespace platform::fault::sistema {
 
-namespace {
-
-struct Configuracao {
-    bool ativa = false;
-    std::uint64_t morrerEm = 0; // 0: never
-    std::uint64_t falharEm = 0; // 0: never
-    bool continuarFalhando = false;
-    std::string registro;
-};
-
-std::uint64_t Numero(const std::optional<std::string>& texto, bool* mais = nullptr) {
-    if (!texto)
-        return 0;
-    std::uint64_t n = 0;
-    const char* fim = texto->data() + texto->size();
-    auto [ponteiro, erro] = std::from_chars(texto->data(), fim, n);
-    if (erro != std::errc())
-        return 0;
-    if (mais != nullptr)
-        *mais = ponteiro != fim && *ponteiro == '+';
-    return n;
-}
-
-Configuracao Ler() {
-    Configuracao c;
-    c.morrerEm = Numero(GetEnv(MorrerNaChamada));
-    c.falharEm = Numero(GetEnv(FalharNaChamada), &c.continuarFalhando);
-    c.registro = GetEnv(RegistroDeChamadas).value_or("");
-    c.ativa = c.morrerEm != 0 || c.falharEm != 0 || !c.registro.empty();
-    return c;
-}
-
-const Configuracao& Config() {
-    static const Configuracao c = Ler();
-    return c;
-}
-
-bool Escreve(const char* passo) {
-    for (const char* p :
-         {"create temp", "write temp", "flush temp", "rename", "flush folder", "append", "create folder"})
-        if (std::strcmp(passo, p) == 0)
-            return true;
-    return false;
-}
-
-void Registrar(const std::string& arquivo, std::uint64_t n, const char* passo, const std::string& caminho) {
+void Registrar(const std::string& arquivo, const std::string& linha) {
     win32::Handle h(::CreateFileW(win32::Largo(arquivo).c_str(), FILE_APPEND_DATA,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.Valido())
         return;
-    const std::string linha = std::to_string(n) + " " + passo + " " + caminho + "\n";
     // One write of a short line opened for appending only: a line is never split.
     DWORD escritos = 0;
     ::WriteFile(h.get(), linha.data(), static_cast<DWORD>(linha.size()), &escritos, nullptr);
 }
 
-} // namespace
-
-bool FileSystemStep(const char* passo, const std::string& caminho) {
-    const Configuracao& c = Config();
-    if (!c.ativa)
-        return false;
-    static std::atomic<std::uint64_t> contador{0};
-    const std::uint64_t n = ++contador;
-    if (!c.registro.empty())
-        Registrar(c.registro, n, passo, caminho);
-    // As a power cut leaves it: no destructors, no buffers flushed, no handlers run.
-    if (n == c.morrerEm)
-        ::TerminateProcess(::GetCurrentProcess(), 9);
-    if (c.falharEm != 0 && (n == c.falharEm || (c.continuarFalhando && n > c.falharEm && Escreve(passo)))) {
-        ::SetLastError(ERROR_DISK_FULL);
-        errno = ENOSPC;
-        return true;
-    }
-    return false;
+void Morrer() {
+    // No destructors, no buffers flushed, no handlers run.
+    ::TerminateProcess(::GetCurrentProcess(), 9);
+    for (;;) // TerminateProcess on this process does not return; the loop only tells the compiler so
+        ::Sleep(INFINITE);
 }
 
-} // namespace platform::fault
+void DiscoCheio() {
+    ::SetLastError(ERROR_DISK_FULL);
+    errno = ENOSPC;
+}
+
+} // namespace platform::fault::sistema

@@ -39,6 +39,10 @@ private:
 };
 
 TEST(LocaleTest, FormatsOfTheUsersLocale) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows takes the user's regional settings, not the locale variables; the Windows "
+                    "tests run under pt-BR, which WindowsPicturesBecomePatterns and the files' check cover";
+#endif
     struct Caso {
         const char* locale;
         char separador;
@@ -63,6 +67,10 @@ TEST(LocaleTest, FormatsOfTheUsersLocale) {
 }
 
 TEST(LocaleTest, EachCategoryFollowsItsOwnVariable) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows takes the user's regional settings, not the locale variables; the Windows "
+                    "tests run under pt-BR, which WindowsPicturesBecomePatterns and the files' check cover";
+#endif
     AmbienteDeLocale ambiente;
     platform::SetEnv("LANG", "pt_BR.UTF-8");
     platform::SetEnv("LC_TIME", "C");

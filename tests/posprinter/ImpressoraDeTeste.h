@@ -5,7 +5,9 @@
 
 #include "posprinter/OvraPosPrinter.h"
 #include "tests/support/Loopback.h"
+#ifndef _WIN32
 #include "tests/support/PseudoTerminal.h"
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -189,6 +191,7 @@ private:
     std::thread fThread;
 };
 
+#ifndef _WIN32 // no pseudo-terminals on Windows
 // The printer on the main end of a pseudo-terminal; the component opens the other end as a serial
 // port. Silence costs the time-out.
 struct NoTerminal {
@@ -210,6 +213,8 @@ struct NoTerminal {
         impressora->Parar();
     }
 };
+
+#endif
 
 // The printer behind a TCP listener on the loopback; the component connects to it when activated.
 struct NaRede {
