@@ -3,6 +3,7 @@
 #include "Win32.h"
 #include "platform/PlatformError.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -38,9 +39,11 @@ bool DynamicLibrary::Load(const std::string& caminho, std::error_code& erro) {
     const UINT modoAnterior = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     // LOAD_WITH_ALTERED_SEARCH_PATH: a vendor library given by its full path finds the libraries it
     // depends on in its own folder, as it does when installed; a bare name is searched as usual.
+    // That search takes only '\\' between folders.
     const bool temPasta = caminho.find_first_of("\\/") != std::string::npos;
-    HMODULE handle = ::LoadLibraryExW(win32::Largo(caminho).c_str(), nullptr,
-                                      temPasta ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+    std::wstring largo = win32::Largo(caminho);
+    std::replace(largo.begin(), largo.end(), L'/', L'\\');
+    HMODULE handle = ::LoadLibraryExW(largo.c_str(), nullptr, temPasta ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     const DWORD falha = ::GetLastError();
     ::SetErrorMode(modoAnterior);
     if (handle == nullptr) {

@@ -116,7 +116,7 @@ public:
     soquete::Socket Ouvinte() const { return fOuvinte; }
 
 private:
-    soquete::Winsock fWinsock;
+    [[maybe_unused]] soquete::Winsock fWinsock; // empty on POSIX
     soquete::Socket fOuvinte = soquete::Nenhum;
     soquete::Socket fCliente = soquete::Nenhum;
     int fPorta = 0;

@@ -162,15 +162,22 @@ TEST(FileSystemWin32Test, TheProgramsFolderHoldsTheProgram) {
 // ---- the loader -------------------------------------------------------------------------------
 
 TEST(DynamicLibraryWin32Test, TheStandInLoadsThroughTheWindowsLoader) {
-    platform::DynamicLibrary biblioteca;
-    biblioteca.Load(std::string(QUENDO_STANDIN_DIR) + "\\completa\\PGWebLib.dll");
-    EXPECT_TRUE(biblioteca.Loaded());
-    // The entry points are exported under their bare names, as the vendor's DLL exports them.
-    EXPECT_NE(biblioteca.Symbol("PW_iInit"), nullptr);
-    EXPECT_NE(biblioteca.Symbol("PW_iGetResult"), nullptr);
-    EXPECT_EQ(biblioteca.Symbol("PW_naoExiste"), nullptr);
-    biblioteca.Free();
-    EXPECT_EQ(biblioteca.Symbol("PW_iInit"), nullptr);
+    std::string caminho = std::string(QUENDO_STANDIN_DIR) + "\\completa\\PGWebLib.dll";
+    std::string comBarras = caminho;
+    std::replace(comBarras.begin(), comBarras.end(), '\\', '/');
+    // As configured, with either separator.
+    for (const std::string& c : {caminho, comBarras}) {
+        SCOPED_TRACE(c);
+        platform::DynamicLibrary biblioteca;
+        biblioteca.Load(c);
+        EXPECT_TRUE(biblioteca.Loaded());
+        // The entry points are exported under their bare names, as the vendor's DLL exports them.
+        EXPECT_NE(biblioteca.Symbol("PW_iInit"), nullptr);
+        EXPECT_NE(biblioteca.Symbol("PW_iGetResult"), nullptr);
+        EXPECT_EQ(biblioteca.Symbol("PW_naoExiste"), nullptr);
+        biblioteca.Free();
+        EXPECT_EQ(biblioteca.Symbol("PW_iInit"), nullptr);
+    }
 }
 
 TEST(DynamicLibraryWin32Test, FailuresCarryTheSystemsTextAndACode) {
