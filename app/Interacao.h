@@ -29,6 +29,15 @@ struct TPedidoCampo {
     bool ExibirVoltar = false;
 };
 
+// The answer of a box with Yes, No and Ignore.
+enum class TRespostaSimNaoIgnorar { Sim, Nao, Ignorar };
+
+// The add-payment dialog's answer.
+struct TPagamentoIncluido {
+    std::string Codigo; // a code of TabelaFormasPagamento
+    double Valor = 0;
+};
+
 // What a menu or a field window ended with.
 enum class TResultadoDialogo { OK, Voltar, Cancelar };
 
@@ -41,6 +50,11 @@ public:
     virtual void ExibirInformacao(const std::string& texto) = 0;
     // Yes or no.
     virtual bool Perguntar(const std::string& texto) = 0;
+    // Closing the box answers No.
+    virtual TRespostaSimNaoIgnorar PerguntarSimNaoIgnorar(const std::string& texto) = 0;
+    // The add-payment dialog, opened with the amount `sugerido` shown (its digits read as cents);
+    // false when the operator cancelled.
+    virtual bool IncluirPagamento(const std::string& sugerido, TPagamentoIncluido& pagamento) = 0;
     // `item` in: ignored (the window selects its first option); out: the selected option on OK.
     virtual TResultadoDialogo PerguntarMenu(const TPedidoMenu& pedido, std::int32_t& item) = 0;
     // `resposta` out: the answer as the field window reads it, also when not OK.

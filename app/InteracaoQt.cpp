@@ -1,6 +1,7 @@
 #include "InteracaoQt.h"
 
 #include "frExibeMensagem.h"
+#include "frIncluirPagamento.h"
 #include "frMenuTEF.h"
 #include "frObtemCampo.h"
 
@@ -35,6 +36,27 @@ void TInteracaoQt::ExibirInformacao(const std::string& texto) {
 bool TInteracaoQt::Perguntar(const std::string& texto) {
     return QMessageBox::question(fJanela, "Quendo", Q(texto), QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+TRespostaSimNaoIgnorar TInteracaoQt::PerguntarSimNaoIgnorar(const std::string& texto) {
+    switch (QMessageBox::question(fJanela, "Quendo", Q(texto),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore)) {
+    case QMessageBox::Yes:
+        return TRespostaSimNaoIgnorar::Sim;
+    case QMessageBox::Ignore:
+        return TRespostaSimNaoIgnorar::Ignorar;
+    default:
+        return TRespostaSimNaoIgnorar::Nao;
+    }
+}
+
+bool TInteracaoQt::IncluirPagamento(const std::string& sugerido, TPagamentoIncluido& pagamento) {
+    TFormIncluirPagamento dialogo(Q(sugerido), fJanela);
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    pagamento.Codigo = dialogo.Codigo();
+    pagamento.Valor = dialogo.Valor();
+    return true;
 }
 
 TResultadoDialogo TInteracaoQt::PerguntarMenu(const TPedidoMenu& pedido, std::int32_t& item) {

@@ -17,6 +17,8 @@ public:
     void ExibirErro(const std::string& texto) override;
     void ExibirInformacao(const std::string& texto) override;
     bool Perguntar(const std::string& texto) override;
+    TRespostaSimNaoIgnorar PerguntarSimNaoIgnorar(const std::string& texto) override;
+    bool IncluirPagamento(const std::string& sugerido, TPagamentoIncluido& pagamento) override;
     TResultadoDialogo PerguntarMenu(const TPedidoMenu& pedido, std::int32_t& item) override;
     TResultadoDialogo PerguntarCampo(const TPedidoCampo& pedido, std::string& resposta) override;
     void ExibirMensagemTemporizada(const std::string& texto, std::int32_t milissegundos) override;

@@ -54,18 +54,6 @@ const char* NomeParceladoPor(TOvraTEFRespParceladoPor p) {
     }
 }
 
-// Counts the TEF calls running, so that closing the window waits for them.
-class EmChamada {
-public:
-    explicit EmChamada(int& contador) : fContador(contador) { ++fContador; }
-    ~EmChamada() { --fContador; }
-    EmChamada(const EmChamada&) = delete;
-    EmChamada& operator=(const EmChamada&) = delete;
-
-private:
-    int& fContador;
-};
-
 } // namespace
 
 TQuendoApp::TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos argumentos,
@@ -419,9 +407,9 @@ void TQuendoApp::AcaoAdmin() {
 void TQuendoApp::OperacaoAdministrativa() {
     ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick vai IniciarOperacao;");
     AdicionarLinhaLog("- btAdministrativoClick");
-    NovoIdentificadorTransacao();
-    OvraTEFAPI1.LimparRespostasTEF();
-    fCanceladoPeloOperador = false;
+    IniciarOperacao();
+    // Saved at once, so that every run uses its own transaction identifier.
+    FVenda->Gravar();
     SetStatusVenda(stsOperacaoTEF);
     try {
         ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick vai "
@@ -450,37 +438,7 @@ void TQuendoApp::PedirFechamento() {
 // ---------------------------------------------------------------------------------------------
 // Status and the operation button
 
-void TQuendoApp::SetStatusVenda(TStatusVenda status) {
-    fStatus = status;
-    static constexpr TTipoBotaoOperacao botoes[] = {bopNaoExibir,    bopCancelarVenda,     bopCancelarVenda,
-                                                    bopLiberarCaixa, bopCancelarEsperaTEF, bopNaoExibir,
-                                                    bopLiberarCaixa};
-    const int i = static_cast<int>(status);
-    if (i >= 0 && i < static_cast<int>(std::size(botoes)))
-        SetTipoBotaoOperacao(botoes[i]);
-}
-
-void TQuendoApp::SetTipoBotaoOperacao(TTipoBotaoOperacao tipo) {
-    if (tipo == fTipoBotao)
-        return;
-    fTipoBotao = tipo;
-    fTela.AtualizarBotaoOperacao(tipo);
-}
-
-void TQuendoApp::ClicarBotaoOperacao() {
-    switch (fTipoBotao) {
-    case bopCancelarEsperaTEF:
-        AdicionarLinhaLog("  Operação Cancelada Pelo Operador");
-        fCanceladoPeloOperador = true;
-        break;
-    case bopLiberarCaixa:
-        SetStatusVenda(stsLivre);
-        OvraTEFAPI1.LimparRespostasTEF();
-        break;
-    default:
-        break;
-    }
-}
+// SetStatusVenda, SetTipoBotaoOperacao and ClicarBotaoOperacao live with the sale, in QuendoVenda.cpp.
 
 // ---------------------------------------------------------------------------------------------
 // Message panels
@@ -711,9 +669,14 @@ void TQuendoApp::AdicionarPagamento(const std::string& Indice, double AValor) {
     try {
         if (forma != nullptr) {
             ExibirRastro("=>0 na AdicionarPagamento vai OvraTEFAPI1.EfetuarPagamento");
-            const std::string identificador = NovoIdentificadorTransacao();
+            const bool venda = ModoExecucao() == "venda";
+            // In "venda" each run is an operation of its own; in the demonstration sale every
+            // payment shares the sale's number, so the sale's earlier responses stay.
+            const std::string identificador =
+                venda ? NovoIdentificadorTransacao() : std::to_string(FVenda->NumOperacao);
             // Responses stored by earlier runs are not this payment's (pending ones stay).
-            OvraTEFAPI1.LimparRespostasTEF();
+            if (venda)
+                OvraTEFAPI1.LimparRespostasTEF();
             try {
                 EmChamada emChamada(fChamadasTEF);
                 fRespostaDestaExecucao = true;
@@ -753,7 +716,8 @@ void TQuendoApp::AdicionarPagamento(const std::string& Indice, double AValor) {
         ExibirRastro(Ok ? "=>7 AdicionarPagamento OK " : "=>8 AdicionarPagamento FALHOU ");
         return;
     }
-    // Recording the payment in the demonstration sale comes with the sale's screen.
+    if (Ok)
+        RegistrarPagamento(Indice, AValor, forma != nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -847,10 +811,11 @@ void TQuendoApp::GerarVinculados(TOvraTEFResp* r) {
     }
     if (SucessoOperacao && r != nullptr) {
         // Only a stored response of this run that is still pending: the automatic confirmation has
-        // usually sent it already, and the host must not hear it twice.
+        // usually sent it already, and the host must not hear it twice; nor of a transaction it never
+        // asked to have confirmed (a report).
         auto& respostas = OvraTEFAPI1.RespostasTEF();
         const int i = respostas.AcharTransacao(r->Rede, r->NSU, r->Finalizacao);
-        if (i >= 0 && !respostas.Items(i).CNFEnviado()) {
+        if (i >= 0 && respostas.Items(i).Confirmar && !respostas.Items(i).CNFEnviado()) {
             EmChamada emChamada(fChamadasTEF);
             OvraTEFAPI1.FinalizarTransacao(tefstsSucessoAutomatico);
         }

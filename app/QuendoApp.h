@@ -34,6 +34,26 @@ inline constexpr TOpcaoPendente kOpcoesPendente[] = {
     {"5 - Estorno, Erro no Dispensador", tefstsErroDispesador},
 };
 
+// What each sale status shows and enables, by status.
+const TEstadoTelaVenda& EstadoTelaVenda(TStatusVenda status);
+// "stsLivre", "stsEmPagamento", ...
+const char* NomeStatusVenda(TStatusVenda status);
+
+// Counts the TEF calls running, so that closing the window waits for them.
+class EmChamada {
+public:
+    explicit EmChamada(int& contador) : fContador(contador) { ++fContador; }
+    ~EmChamada() { --fContador; }
+    EmChamada(const EmChamada&) = delete;
+    EmChamada& operator=(const EmChamada&) = delete;
+
+private:
+    int& fContador;
+};
+
+// The amount boxes of the operation page.
+enum class TCampoValor { ValorInicial, Desconto, Acrescimo };
+
 class TQuendoApp {
 public:
     // `arquivoConfiguracao`: "Quendo.ini" in the current folder; `arquivoVenda`: "Venda.ini" beside
@@ -117,10 +137,53 @@ public:
     void OvraTEFAPI1QuandoPerguntarCampo(const TOvraTEFAPIDefinicaoCampo& DefinicaoCampo,
                                          std::string& Resposta, bool& Validado, bool& Cancelado);
 
-    // -- payments
+    // -- the operation page and the demonstration sale
+    // Saves the configuration, activates the printer (an error is only logged) and the TEF API.
+    void Ativar();
+    void Desativar();
+    // The page switch's halves; the window shows the page once these return.
+    void IrParaOperacaoTEF();
+    void IrParaConfiguracao();
+    // A box's text typed by the operator: what the box shows now ("1,23" after "123").
+    std::string DigitarValor(TCampoValor campo, const std::string& texto);
+    // "Pagamentos": the sale goes to payment and the add-payment dialog opens.
+    void ClicarPagamentos();
+    // "Incluir": the add-payment dialog; "Gravar" adds the payment.
+    void ClicarIncluir();
+    // "Excluir" on grid row `linhaGrade` (0 is the header row).
+    void ClicarExcluir(int linhaGrade);
+    void ClicarAdministrativo() { OperacaoAdministrativa(); }
     // A payment of the type `Indice` ("01".."99"); "02" to "05" go through the TEF API. In "venda"
-    // mode the step only sets SucessoOperacao.
+    // mode the step only sets SucessoOperacao; otherwise an approved payment joins the sale, which
+    // ends once it is paid.
     void AdicionarPagamento(const std::string& Indice, double AValor);
+    void ExcluirPagamento(int i);
+    void CancelarVenda();
+    void FinalizarVenda();
+    void IniciarOperacao();
+    // The stored TEF response of payment `i`, or null.
+    TOvraTEFResp* AcharRespostaDoPagamento(int i);
+    void AtualizarCaixaLivreNaInterface();
+    void AtualizarVendaNaInterface();
+    void AtualizarPagamentosVendaNaInterface();
+    void AtualizarTotaisVendaNaInterface();
+    // "Simular Erro Docto Fiscal".
+    bool SimularErroDoctoFiscal = false;
+
+    // -- test buttons
+    // "Testar TEF": the communication test; the TEF API is left as it was found.
+    void TestarTEF();
+    // "Testar": the printer's test page.
+    void TestarPosPrinter();
+    // The port list: the ports found, then three examples.
+    std::vector<std::string> AcharPortasImpressora();
+    void MensagemPinPad();
+    void SolicitarCPF();
+    // The file the "..." button beside the TEF log's name opens: a name with a folder in it as it
+    // is, a bare name beside the program.
+    std::string CaminhoArquivoLog(const std::string& texto) const;
+    // "Imprimir": prints the print-out area's text again.
+    void ImprimirSaida(const std::string& texto);
 
     // -- receipts and the caller's result
     // Shows the text in the print-out area and, with the printer active, prints it.
@@ -148,6 +211,8 @@ private:
     // The next operation number: the sale file's, plus one, saved at once so that every run uses its
     // own transaction identifier.
     std::string NovoIdentificadorTransacao();
+    // The payment recorded in the sale from this run's response.
+    void RegistrarPagamento(const std::string& Indice, double AValor, bool tef);
 
     TInteracao& fInteracao;
     TTelaPrincipal& fTela;

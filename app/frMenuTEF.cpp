@@ -1,5 +1,7 @@
 #include "frMenuTEF.h"
 
+#include "BotoesDialogo.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,28 +32,16 @@ TFormMenuTEF::TFormMenuTEF(QWidget* parent) : QDialog(parent) {
     fLateral->setObjectName("mOpcao");
     fLateral->setReadOnly(true);
     fLateral->hide();
-    fVoltar = new QPushButton("Voltar", this);
-    fVoltar->setObjectName("btVoltar");
-    auto* cancelar = new QPushButton("Cancelar", this);
-    cancelar->setObjectName("btCancelar");
-    auto* ok = new QPushButton("&OK", this);
-    ok->setObjectName("btOK");
-    ok->setDefault(true);
-    connect(fVoltar, &QPushButton::clicked, this, [this] { done(Voltar); });
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    const TBotoesDialogo botoes = CriarBotoesDialogo(this, Voltar);
+    fVoltar = botoes.Voltar;
+    botoes.OK->setDefault(true);
     auto* v = new QVBoxLayout(this);
     v->addWidget(fTitulo);
     auto* meio = new QHBoxLayout;
     meio->addWidget(fOpcoes, 1);
     meio->addWidget(fLateral, 1);
     v->addLayout(meio, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(fVoltar);
-    botoes->addStretch();
-    botoes->addWidget(cancelar);
-    botoes->addWidget(ok);
-    v->addLayout(botoes);
+    v->addLayout(botoes.Linha);
 }
 
 void TFormMenuTEF::SetTitulo(const QString& titulo) {

@@ -1,5 +1,6 @@
 #include "frObtemCampo.h"
 
+#include "BotoesDialogo.h"
 #include "Campo.h"
 
 #include <QFontMetrics>
@@ -30,25 +31,13 @@ TFormObtemCampo::TFormObtemCampo(QWidget* parent) : QDialog(parent) {
     fResposta->setStyleSheet("lineedit-password-character: 42;");
     fResposta->installEventFilter(this);
     connect(fResposta, &QLineEdit::textChanged, this, [this] { AoMudar(); });
-    fVoltar = new QPushButton("Voltar", this);
-    fVoltar->setObjectName("btVoltar");
-    auto* cancelar = new QPushButton("Cancelar", this);
-    cancelar->setObjectName("btCancelar");
-    auto* ok = new QPushButton("&OK", this);
-    ok->setObjectName("btOK");
-    ok->setAutoDefault(false);
-    connect(fVoltar, &QPushButton::clicked, this, [this] { done(Voltar); });
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, this, &TFormObtemCampo::accept);
+    const TBotoesDialogo botoes = CriarBotoesDialogo(this, Voltar);
+    fVoltar = botoes.Voltar;
+    botoes.OK->setAutoDefault(false);
     auto* v = new QVBoxLayout(this);
     v->addWidget(fTitulo);
     v->addWidget(fResposta);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(fVoltar);
-    botoes->addStretch();
-    botoes->addWidget(cancelar);
-    botoes->addWidget(ok);
-    v->addLayout(botoes);
+    v->addLayout(botoes.Linha);
 }
 
 void TFormObtemCampo::Configurar(const TPedidoCampo& p) {

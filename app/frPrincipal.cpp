@@ -1,5 +1,8 @@
 #include "frPrincipal.h"
 
+#include "frConfiguraSerial.h"
+#include "frIncluirPagamento.h"
+
 #include "posprinter/OvraPosPrinter.h"
 
 #include <QApplication>
@@ -9,8 +12,10 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,7 +23,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
@@ -79,13 +86,22 @@ QGroupBox* Painel(QWidget* pai, const char* nome, const char* titulo, QLabel*& r
     return g;
 }
 
+constexpr int kAlturaBarra = 44;
+
 } // namespace
+
+// The window's pictures are compiled into the GUI library; a static library's resources register
+// only when asked, or the linker drops them and the PIN pad's picture stays blank.
+static void RegistrarRecursos() {
+    Q_INIT_RESOURCE(quendo);
+}
 
 TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumentos,
                              const std::string& arquivoConfiguracao, const std::string& arquivoVenda,
                              platform::MainThreadHandOff* despacho, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    RegistrarRecursos();
     setObjectName("frmTefConfig");
     setWindowTitle("Brelvo TEF API");
     QPalette p = palette();
@@ -99,13 +115,15 @@ TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumento
     fDireita = new QWidget(this);
     fDireita->setObjectName("pDireita");
     fDireita->setGeometry(345, 8, 753, 604 - 8);
+    fBarraStatus = CriarBarraStatus();
+    fBarraStatus->setGeometry(0, 0, 753, kAlturaBarra - 4);
     fPaginas = new QTabWidget(fDireita);
     fPaginas->setObjectName("pgPrincipal");
-    fPaginas->setGeometry(0, 0, 753, 596);
+    fPaginas->setGeometry(0, kAlturaBarra, 753, 596 - kAlturaBarra);
     fPaginas->addTab(CriarPaginaConfiguracao(), "Configuração");
-    auto* operacao = new QWidget;
-    operacao->setObjectName("tsOperacao");
-    fPaginas->addTab(operacao, "Operação");
+    fPaginas->addTab(CriarPaginaOperacao(), "Operação");
+    // Pages change only through the switch button, which activates and releases what they need.
+    fPaginas->tabBar()->hide();
 
     fTimer = new QTimer(this);
     fTimer->setObjectName("tmrParaExecutarOpcaoDaDllAposShow");
@@ -129,6 +147,10 @@ TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumento
     fNucleo = std::make_unique<TQuendoApp>(interacao, *this, argumentos, arquivoConfiguracao, arquivoVenda,
                                            despacho);
     ConfigParaControles();
+    // At creation the status reads as a finished sale, without a saved file.
+    ExibirStatusVenda(EstadoTelaVenda(fNucleo->StatusVenda()));
+    if (fNucleo->ModoConfig())
+        Guardar([this] { ProcurarPortas(); });
 }
 
 TfrmTefConfig::~TfrmTefConfig() = default;
@@ -302,10 +324,245 @@ QWidget* TfrmTefConfig::CriarPaginaConfiguracao() {
             ConfigParaControles();
         });
     });
+    auto* testarTEF = new QPushButton("Testar TEF", impressora);
+    testarTEF->setObjectName("btTestarTEF");
+    connect(testarTEF, &QPushButton::clicked, this, [this] {
+        Guardar([this] {
+            ControlesParaConfig();
+            fNucleo->TestarTEF();
+        });
+    });
+    auto* testar = new QPushButton("Testar", impressora);
+    testar->setObjectName("btTestarPosPrinter");
+    connect(testar, &QPushButton::clicked, this, [this] {
+        Guardar([this] {
+            ControlesParaConfig();
+            fNucleo->TestarPosPrinter();
+        });
+    });
+    auto* procurar = new QPushButton("Procurar Portas", impressora);
+    procurar->setObjectName("btProcuraImpressoras");
+    connect(procurar, &QPushButton::clicked, this, [this] { Guardar([this] { ProcurarPortas(); }); });
+    auto* serial = new QPushButton("Serial...", impressora);
+    serial->setObjectName("btSerial");
+    connect(serial, &QPushButton::clicked, this, [this] { Guardar([this] { AbrirSerial(); }); });
+    auto* arqLog = new QPushButton("...", tef);
+    arqLog->setObjectName("sbArqLog");
+    connect(arqLog, &QPushButton::clicked, this, [this] { Guardar([this] { AbrirArquivoLog(); }); });
+    ft->addRow("Arq.Log:", arqLog);
+    auto* portas = new QHBoxLayout;
+    portas->addWidget(serial);
+    portas->addWidget(procurar);
+    fi->addRow(portas);
+    fi->addRow(testar);
     fi->addRow(salvar);
     fi->addRow(ler);
+    fi->addRow(testarTEF);
     h->addWidget(impressora);
     return pagina;
+}
+
+QWidget* TfrmTefConfig::CriarBarraStatus() {
+    auto* barra = new QWidget(fDireita);
+    barra->setObjectName("pStatus");
+    barra->setAutoFillBackground(true);
+    QPalette p = barra->palette();
+    p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    p.setColor(QPalette::WindowText, Qt::white);
+    barra->setPalette(p);
+    auto* h = new QHBoxLayout(barra);
+    h->setContentsMargins(8, 2, 8, 2);
+    fStatusVenda = new QLabel(barra);
+    fStatusVenda->setObjectName("lStatus");
+    QFont f = fStatusVenda->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 8);
+    fStatusVenda->setFont(f);
+    fNumOperacao = new QLabel(barra);
+    fNumOperacao->setObjectName("lNumOperacao");
+    QFont fn = fNumOperacao->font();
+    fn.setBold(true);
+    fn.setPointSize(fn.pointSize() + 4);
+    fNumOperacao->setFont(fn);
+    fTrocarPagina = new QPushButton("Config / Testes", barra);
+    fTrocarPagina->setObjectName("btMudarPagina");
+    connect(fTrocarPagina, &QPushButton::clicked, this, [this] { Guardar([this] { TrocarPagina(); }); });
+    auto* limparLog = new QPushButton("Limpar Log", barra);
+    limparLog->setObjectName("btLimparLog");
+    connect(limparLog, &QPushButton::clicked, this, [this] { fLog->clear(); });
+    h->addWidget(fStatusVenda, 1);
+    h->addWidget(fNumOperacao);
+    h->addWidget(fTrocarPagina);
+    h->addWidget(limparLog);
+    return barra;
+}
+
+QLineEdit* TfrmTefConfig::CaixaValor(QWidget* pai, const char* nome, TCampoValor campo) {
+    QLineEdit* e = Texto(pai, nome);
+    e->setAlignment(Qt::AlignRight);
+    e->setText("0,00");
+    e->installEventFilter(new TFiltroTeclasValor(e));
+    connect(e, &QLineEdit::textEdited, this, [this, e, campo](const QString& texto) {
+        Guardar([&] {
+            const QString mostrado = Q(fNucleo->DigitarValor(campo, texto.toStdString()));
+            if (e->text() != mostrado)
+                e->setText(mostrado);
+            e->setCursorPosition(static_cast<int>(mostrado.size()));
+        });
+    });
+    return e;
+}
+
+QWidget* TfrmTefConfig::CriarPaginaOperacao() {
+    auto* pagina = new QWidget;
+    pagina->setObjectName("tsOperacao");
+    auto* v = new QVBoxLayout(pagina);
+
+    auto* valores = new QGroupBox("Valores da Operação", pagina);
+    valores->setObjectName("gbValores");
+    fValores = valores;
+    auto* g = new QGridLayout(valores);
+    edValorInicial = CaixaValor(valores, "edValorInicial", TCampoValor::ValorInicial);
+    edDesconto = CaixaValor(valores, "edDesconto", TCampoValor::Desconto);
+    edAcrescimo = CaixaValor(valores, "edAcrescimo", TCampoValor::Acrescimo);
+    edTotalOperacao = Texto(valores, "edTotalOperacao");
+    edTotalPago = Texto(valores, "edTotalPago");
+    edTroco = Texto(valores, "edTroco");
+    for (QLineEdit* e : {edTotalOperacao, edTotalPago, edTroco}) {
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+        e->setText("0.00");
+    }
+    const char* rotulos[] = {"Valor Inicial",  "Desconto",   "Acréscimo",
+                             "Total Operação", "Total Pago", "Troco"};
+    QLineEdit* caixas[] = {edValorInicial, edDesconto, edAcrescimo, edTotalOperacao, edTotalPago, edTroco};
+    for (int i = 0; i < 6; ++i) {
+        g->addWidget(new QLabel(rotulos[i], valores), 0, i);
+        g->addWidget(caixas[i], 1, i);
+    }
+    btPagamentos = new QPushButton("Pagamentos", valores);
+    btPagamentos->setObjectName("btPagamentos");
+    btPagamentos->setDefault(true);
+    btPagamentos->setEnabled(false);
+    btAdministrativo = new QPushButton("Administrativo", valores);
+    btAdministrativo->setObjectName("btAdministrativo");
+    btAdministrativo->setEnabled(false);
+    btSolicitaCPF = new QPushButton("Solicita CPF", valores);
+    btSolicitaCPF->setObjectName("btSolicitaCPF");
+    auto* msgPinPad = new QPushButton("Msg PinPad", valores);
+    msgPinPad->setObjectName("btMsgPinPad");
+    cbSimularErroNoDoctoFiscal = Marca(valores, "cbSimularErroNoDoctoFiscal", "Simular Erro Docto Fiscal");
+    cbEnviarImpressora = Marca(valores, "cbEnviarImpressora", "Enviar Impressora");
+    cbEnviarImpressora->setChecked(true);
+    // Both follow the printer, which is active only once the operation page is open.
+    cbEnviarImpressora->setEnabled(false);
+    btImprimir = new QPushButton("Imprimir", valores);
+    btImprimir->setObjectName("btImprimir");
+    btImprimir->setEnabled(false);
+    auto* limpar = new QPushButton("Limpar", valores);
+    limpar->setObjectName("btLimparImpressao");
+    g->addWidget(btPagamentos, 2, 0);
+    g->addWidget(btAdministrativo, 2, 1);
+    g->addWidget(btSolicitaCPF, 2, 2);
+    g->addWidget(msgPinPad, 2, 3);
+    g->addWidget(cbSimularErroNoDoctoFiscal, 3, 0, 1, 2);
+    g->addWidget(cbEnviarImpressora, 3, 2, 1, 2);
+    g->addWidget(btImprimir, 3, 4);
+    g->addWidget(limpar, 3, 5);
+    v->addWidget(valores);
+
+    auto* pagamentos = new QGroupBox("Pagamentos", pagina);
+    pagamentos->setObjectName("gbPagamentos");
+    fGrupoPagamentos = pagamentos;
+    auto* gp = new QVBoxLayout(pagamentos);
+    sgPagamentos = new QTableWidget(0, 7, pagamentos);
+    sgPagamentos->setObjectName("sgPagamentos");
+    sgPagamentos->setHorizontalHeaderLabels(
+        {"Item", "Forma de Pagamento", "Valor", "NSU", "Rede", "Status", "CNPJ Credenciadora"});
+    sgPagamentos->verticalHeader()->hide();
+    sgPagamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgPagamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgPagamentos->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int larguras[] = {35, 150, 100, 110, 110, 100, 140};
+    for (int i = 0; i < 7; ++i)
+        sgPagamentos->setColumnWidth(i, larguras[i]);
+    gp->addWidget(sgPagamentos, 1);
+    auto* botoes = new QHBoxLayout;
+    auto* incluir = new QPushButton("Incluir", pagamentos);
+    incluir->setObjectName("btIncluirPagamento");
+    auto* excluir = new QPushButton("Excluir", pagamentos);
+    excluir->setObjectName("btExcluirPagamento");
+    botoes->addWidget(incluir);
+    botoes->addWidget(excluir);
+    botoes->addStretch();
+    gp->addLayout(botoes);
+    pagamentos->setEnabled(false);
+    v->addWidget(pagamentos, 1);
+
+    connect(btPagamentos, &QPushButton::clicked, this,
+            [this] { Guardar([this] { fNucleo->ClicarPagamentos(); }); });
+    connect(incluir, &QPushButton::clicked, this, [this] { Guardar([this] { fNucleo->ClicarIncluir(); }); });
+    connect(excluir, &QPushButton::clicked, this, [this] {
+        // The grid's header is the core's row 0; no current row reads as the header.
+        Guardar([this] { fNucleo->ClicarExcluir(sgPagamentos->currentRow() + 1); });
+    });
+    connect(btAdministrativo, &QPushButton::clicked, this,
+            [this] { Guardar([this] { fNucleo->ClicarAdministrativo(); }); });
+    connect(btSolicitaCPF, &QPushButton::clicked, this,
+            [this] { Guardar([this] { fNucleo->SolicitarCPF(); }); });
+    connect(msgPinPad, &QPushButton::clicked, this,
+            [this] { Guardar([this] { fNucleo->MensagemPinPad(); }); });
+    connect(btImprimir, &QPushButton::clicked, this,
+            [this] { Guardar([this] { fNucleo->ImprimirSaida(fImpressao->toPlainText().toStdString()); }); });
+    connect(limpar, &QPushButton::clicked, this, [this] { fImpressao->clear(); });
+    connect(cbSimularErroNoDoctoFiscal, &QCheckBox::toggled, this,
+            [this](bool b) { fNucleo->SimularErroDoctoFiscal = b; });
+    return pagina;
+}
+
+void TfrmTefConfig::TrocarPagina() {
+    if (fPaginas->currentIndex() == 0) {
+        ControlesParaConfig();
+        fNucleo->IrParaOperacaoTEF();
+        fTrocarPagina->setText("Configuração");
+        fPaginas->setCurrentIndex(1);
+        const bool ativa = fNucleo->OvraPosPrinter1.Ativo();
+        btImprimir->setEnabled(ativa);
+        cbEnviarImpressora->setEnabled(ativa);
+        if (ativa)
+            cbEnviarImpressora->setChecked(true);
+        fNucleo->SetStatusVenda(stsLivre);
+    } else {
+        fNucleo->IrParaConfiguracao();
+        fTrocarPagina->setText("Operação TEF");
+        fPaginas->setCurrentIndex(0);
+    }
+}
+
+void TfrmTefConfig::ProcurarPortas() {
+    const QString atual = cbxPorta->currentText();
+    cbxPorta->clear();
+    for (const auto& porta : fNucleo->AcharPortasImpressora())
+        cbxPorta->addItem(Q(porta));
+    cbxPorta->setCurrentText(atual);
+}
+
+void TfrmTefConfig::AbrirSerial() {
+    fNucleo->AdicionarLinhaLog("- btSerialClick");
+    TfrConfiguraSerial dialogo([this](const std::function<void()>& f) { Guardar(f); }, this);
+    auto& device = fNucleo->OvraPosPrinter1.Device();
+    dialogo.Device.SetPorta(device.Porta());
+    dialogo.SetPortaTexto(cbxPorta->currentText());
+    dialogo.Device.SetParamsString(device.ParamsString());
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    cbxPorta->setCurrentText(dialogo.PortaTexto());
+    device.SetParamsString(dialogo.Device.ParamsString());
+}
+
+void TfrmTefConfig::AbrirArquivoLog() {
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(Q(fNucleo->CaminhoArquivoLog(edLog->text().toStdString()))));
 }
 
 void TfrmTefConfig::ConfigParaControles() {
@@ -384,12 +641,14 @@ void TfrmTefConfig::AoMostrar() {
     const std::string& modo = fNucleo->ModoExecucao();
     fNucleo->ExibirRastro("Modo de execução: " + modo);
     if (fNucleo->ModoConfig()) {
-        fPaginas->move(8, 0);
+        fPaginas->move(8, fPaginas->y());
+        fBarraStatus->move(8, fBarraStatus->y());
         setFixedSize(kLarguraLarga, kAltura);
         fDireita->show();
         fPaginas->setCurrentIndex(0);
         return;
     }
+    fBarraStatus->hide();
     if (!fNucleo->ModoAcao()) {
         fPaginas->hide();
         return;
@@ -421,6 +680,8 @@ void TfrmTefConfig::ExibirImpressao(const std::string& texto) {
     fCaptionImpressao->setText("Saída de Impressão");
     fImpressao->moveCursor(QTextCursor::End);
     fImpressao->insertPlainText(Q(texto));
+    // The latest print is the one to see.
+    fImpressao->ensureCursorVisible();
 }
 
 void TfrmTefConfig::ExibirMensagens(const std::string& operador, const std::string& cliente) {
@@ -471,4 +732,64 @@ void TfrmTefConfig::ProcessarMensagens() {
 
 void TfrmTefConfig::Fechar() {
     close();
+}
+
+void TfrmTefConfig::ExibirStatusVenda(const TEstadoTelaVenda& estado) {
+    fStatusVenda->setText(Q(estado.Banner));
+    fValores->setEnabled(estado.Valores);
+    fGrupoPagamentos->setEnabled(estado.Pagamentos);
+    btAdministrativo->setEnabled(estado.Administrativo);
+    btSolicitaCPF->setEnabled(estado.Administrativo);
+    // Leaving the sale's page mid-sale would release the TEF API under it.
+    fTrocarPagina->setEnabled(estado.ColunaEsquerda);
+    btPagamentos->setEnabled(estado.BotaoPagamentos);
+    fNumOperacao->setVisible(estado.NumeroOperacao);
+}
+
+void TfrmTefConfig::ExibirCabecalhoVenda(const std::string& numOperacao, const std::string& valorInicial) {
+    fNumOperacao->setText(Q(numOperacao));
+    edValorInicial->setText(Q(valorInicial));
+}
+
+void TfrmTefConfig::ExibirTotaisVenda(const TTotaisTelaVenda& totais) {
+    const std::pair<QLineEdit*, const std::string*> caixas[] = {{edDesconto, &totais.Desconto},
+                                                                {edAcrescimo, &totais.Acrescimo},
+                                                                {edTotalOperacao, &totais.TotalOperacao},
+                                                                {edTotalPago, &totais.TotalPago},
+                                                                {edTroco, &totais.Troco}};
+    for (const auto& [caixa, texto] : caixas)
+        if (caixa->text() != Q(*texto))
+            caixa->setText(Q(*texto));
+}
+
+void TfrmTefConfig::ExibirPagamentos(const std::vector<TLinhaPagamento>& linhas) {
+    sgPagamentos->setRowCount(0);
+    for (const auto& linha : linhas) {
+        const int r = sgPagamentos->rowCount();
+        sgPagamentos->insertRow(r);
+        for (int c = 0; c < 7; ++c)
+            sgPagamentos->setItem(r, c, new QTableWidgetItem(Q(linha[static_cast<std::size_t>(c)])));
+    }
+}
+
+void TfrmTefConfig::LimparImpressao() {
+    fImpressao->clear();
+}
+
+void TfrmTefConfig::FocarValorInicial() {
+    if (fPaginas->currentIndex() == 1)
+        edValorInicial->setFocus();
+}
+
+void TfrmTefConfig::FocarPagamentos() {
+    if (fPaginas->currentIndex() == 1)
+        sgPagamentos->setFocus();
+}
+
+void TfrmTefConfig::ExibirSimularErroDoctoFiscal(bool marcado) {
+    cbSimularErroNoDoctoFiscal->setChecked(marcado);
+}
+
+void TfrmTefConfig::ExibirEnviarImpressora(bool marcado) {
+    cbEnviarImpressora->setChecked(marcado);
 }

@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTableWidget;
 class QTimer;
 
 class TfrmTefConfig : public QWidget, public TTelaPrincipal {
@@ -44,6 +45,15 @@ public:
     void AtualizarBotaoOperacao(TTipoBotaoOperacao tipo) override;
     void ProcessarMensagens() override;
     void Fechar() override;
+    void ExibirStatusVenda(const TEstadoTelaVenda& estado) override;
+    void ExibirCabecalhoVenda(const std::string& numOperacao, const std::string& valorInicial) override;
+    void ExibirTotaisVenda(const TTotaisTelaVenda& totais) override;
+    void ExibirPagamentos(const std::vector<TLinhaPagamento>& linhas) override;
+    void LimparImpressao() override;
+    void FocarValorInicial() override;
+    void FocarPagamentos() override;
+    void ExibirSimularErroDoctoFiscal(bool marcado) override;
+    void ExibirEnviarImpressora(bool marcado) override;
 
     // The configuration page mirrors the record.
     void ConfigParaControles();
@@ -58,6 +68,13 @@ private:
     void AoMostrar();
     QWidget* CriarColunaEsquerda();
     QWidget* CriarPaginaConfiguracao();
+    QWidget* CriarBarraStatus();
+    QWidget* CriarPaginaOperacao();
+    QLineEdit* CaixaValor(QWidget* pai, const char* nome, TCampoValor campo);
+    void TrocarPagina();
+    void ProcurarPortas();
+    void AbrirSerial();
+    void AbrirArquivoLog();
 
     QLabel* fMsgOperador = nullptr;
     QLabel* fMsgCliente = nullptr;
@@ -73,6 +90,17 @@ private:
     QWidget* fDireita = nullptr;
     QTabWidget* fPaginas = nullptr;
     QTimer* fTimer = nullptr;
+    QWidget* fBarraStatus = nullptr;
+    QLabel* fStatusVenda = nullptr;
+    QLabel* fNumOperacao = nullptr;
+    QPushButton* fTrocarPagina = nullptr;
+    QWidget *fValores = nullptr, *fGrupoPagamentos = nullptr;
+    QLineEdit *edValorInicial = nullptr, *edDesconto = nullptr, *edAcrescimo = nullptr,
+              *edTotalOperacao = nullptr, *edTotalPago = nullptr, *edTroco = nullptr;
+    QPushButton *btPagamentos = nullptr, *btAdministrativo = nullptr, *btSolicitaCPF = nullptr,
+                *btImprimir = nullptr;
+    QCheckBox *cbSimularErroNoDoctoFiscal = nullptr, *cbEnviarImpressora = nullptr;
+    QTableWidget* sgPagamentos = nullptr;
 
     QComboBox *cbxGP, *cbxQRCode, *cbxImpressaoViaCliente, *cbxTransacaoPendente,
         *cbxTransacaoPendenteInicializacao, *cbxModelo, *cbxPorta, *cbxPagCodigo;

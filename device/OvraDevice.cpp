@@ -1,8 +1,10 @@
 #include "OvraDevice.h"
 
+#include "OvraDeviceBlueTooth.h"
 #include "OvraDeviceLPT.h"
 #include "OvraDeviceRaw.h"
 #include "OvraDeviceTCP.h"
+#include "OvraDeviceWinUSB.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FileSystem.h"
@@ -25,24 +27,6 @@ std::string DeviceTypeName(TOvraDeviceType AValue) {
 
 namespace {
 
-// The USB and Bluetooth ports keep their places in the device; until their transports exist,
-// opening one says so instead of pretending to print.
-class TOvraDeviceIndisponivel : public TOvraDeviceClass {
-public:
-    TOvraDeviceIndisponivel(TOvraDevice* AOwner, std::string nomeClasse, std::string tipo)
-        : TOvraDeviceClass(AOwner), fNomeClasse(std::move(nomeClasse)), fTipo(std::move(tipo)) {}
-
-    std::string ClassName() const override { return fNomeClasse; }
-    void Conectar(const std::string& APorta, int ATimeOutMilissegundos) override {
-        TOvraDeviceClass::Conectar(APorta, ATimeOutMilissegundos);
-        throw EOvraDevice("Porta " + fTipo + " não suportada nesta versão: " + APorta);
-    }
-
-private:
-    std::string fNomeClasse;
-    std::string fTipo;
-};
-
 bool ComecaCom(std::string_view texto, std::string_view prefixo) {
     return texto.substr(0, prefixo.size()) == prefixo;
 }
@@ -56,9 +40,8 @@ TOvraDevice::TOvraDevice()
       fsDeviceLPT(std::make_unique<TOvraDeviceLPT>(this)),
       fsDeviceHook(std::make_unique<TOvraDeviceHook>(this)),
       fsDeviceRaw(std::make_unique<TOvraDeviceRaw>(this)),
-      fsDeviceWinUSB(std::make_unique<TOvraDeviceIndisponivel>(this, "TOvraDeviceWinUSB", "USB")),
-      fsDeviceBlueTooth(
-          std::make_unique<TOvraDeviceIndisponivel>(this, "TOvraDeviceBlueTooth", "BlueTooth")) {
+      fsDeviceWinUSB(std::make_unique<TOvraDeviceWinUSB>(this)),
+      fsDeviceBlueTooth(std::make_unique<TOvraDeviceBlueTooth>(this)) {
     fsDeviceAtivo = fsDeviceNenhum.get();
 }
 
@@ -139,6 +122,10 @@ platform::SerialPort& TOvraDevice::Serial() const {
     return fsDeviceSerial->Serial();
 }
 
+TOvraWinUSBDevice& TOvraDevice::WinUSB() const {
+    return fsDeviceWinUSB->WinUSB();
+}
+
 platform::TcpSocket& TOvraDevice::Socket() const {
     return fsDeviceTCP->Socket();
 }
@@ -167,7 +154,7 @@ TOvraDeviceType TOvraDevice::DeduzirTipoPorta(const std::string& APorta) {
             return dtSerial;
         if (p.size() >= 4 && p.substr(p.size() - 4) == ".TXT")
             return dtFile;
-        if (ComecaCom(p, "FILE:"))
+        if (ComecaCom(p, "FILE:") || ComecaCom(p, "PREVIEW:"))
             return dtFile;
         if (ComecaCom(p, "LPT"))
             return dtParallel;
@@ -359,10 +346,45 @@ void TOvraDevice::AcharPortasRAW(std::vector<std::string>& AStringList) {
 
 void TOvraDevice::AcharPortasUSB(std::vector<std::string>& AStringList) {
     GravaLog("AcharPortasUSB");
-    // USB printers are reached through their printer nodes, written as files.
-    for (const std::string& porta : platform::ListParallelPorts())
-        if (ComecaCom(porta, "/dev/usb/"))
-            AStringList.push_back(porta);
+    try {
+        fsDeviceWinUSB->AcharPortasUSB(AStringList);
+    } catch (const std::exception& e) {
+        // A machine where USB cannot be asked (no bus, no access to it) simply has no USB printers
+        // to offer; the other kinds of port are still listed.
+        GravaLog(ErrorClassName(e) + ": " + e.what());
+    }
+}
+
+void TOvraDevice::DetectarTipoEProtocoloDispositivoUSB(TOvraUSBHardwareType& AHardwareType,
+                                                       int& APosPrinterModel) {
+    AHardwareType = htUnknown;
+    APosPrinterModel = 0;
+    if (fsDeviceType != dtSerial && fsDeviceType != dtUSB)
+        return;
+    Protegido([&] {
+        GravaLog("DetectarTipoEProtocoloDispositivoUSB");
+        TOvraWinUSBDevice& usb = fsDeviceWinUSB->WinUSB();
+        if (!usb.Enumerado()) {
+            try {
+                usb.FindUSBPrinters();
+            } catch (const std::exception& e) {
+                // Without USB to ask, a serial port is still a serial port and a USB port fails
+                // when it is opened, with the system's reason.
+                GravaLog(ErrorClassName(e) + ": " + e.what());
+                return;
+            }
+        }
+        std::string novaPorta;
+        const TOvraUSBDeviceInfo* d = usb.AcharDispositivoDaPorta(fsPorta, fsDeviceType == dtUSB, novaPorta);
+        if (!d)
+            return;
+        AHardwareType = d->HardwareType;
+        APosPrinterModel = d->PosPrinterModel;
+        GravaLog("  " + d->DeviceName + ": HardwareType=" + std::to_string(AHardwareType) +
+                 ", Modelo=" + std::to_string(APosPrinterModel));
+        if (!novaPorta.empty())
+            SetPorta(novaPorta);
+    });
 }
 
 void TOvraDevice::AcharPortasParalelas(std::vector<std::string>& AStringList) {
@@ -371,8 +393,13 @@ void TOvraDevice::AcharPortasParalelas(std::vector<std::string>& AStringList) {
             AStringList.push_back(porta);
 }
 
-void TOvraDevice::AcharPortasBlueTooth(std::vector<std::string>&, bool) {
-    GravaLog("AcharPortasBlueTooth");
+void TOvraDevice::AcharPortasBlueTooth(std::vector<std::string>& AStringList, bool TodasPortas) {
+    try {
+        fsDeviceBlueTooth->AcharPortasBlueTooth(AStringList, TodasPortas);
+    } catch (const std::exception& e) {
+        // Without Bluetooth (or leave to use it) the other kinds of port are still listed.
+        GravaLog(ErrorClassName(e) + ": " + e.what());
+    }
 }
 
 void TOvraDevice::AcharPortas(std::vector<std::string>& AStringList) {

@@ -3,6 +3,7 @@
 #include "OvraDeviceClass.h"
 #include "OvraDeviceHook.h"
 #include "OvraDeviceSerial.h"
+#include "OvraWinUSBDevice.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,8 @@
 class TOvraDeviceTCP;
 class TOvraDeviceLPT;
 class TOvraDeviceRaw;
+class TOvraDeviceWinUSB;
+class TOvraDeviceBlueTooth;
 namespace platform {
 class TcpSocket;
 }
@@ -44,7 +47,10 @@ struct TOvraPosImp {
 //   "TCP:" + host [":" + port]                                                        network (9100)
 //   "RAW:" + printer, "*", or the exact name of an installed printer                  print spooler
 //   "FILE:" + path, a name ending in ".txt", any other path, "/dev/usb/lp0"           file
+//   "PREVIEW:" + path                                                                 file, drawn when closed
 //   "DLL..."                                                                          hook callbacks
+//   "USB:" + display name, "USB" (the first one), "\\?\usb#..." interface path      USB printer
+//   "BTH:" + device name                                                              Bluetooth (SPP)
 //   "NULL"                                                                            discards everything
 // On this system "COMn" is the n-th UART (/dev/ttyS(n-1)) and "LPTn" the n-th parallel port
 // (/dev/lp(n-1)), so a configuration written elsewhere keeps working.
@@ -73,7 +79,8 @@ public:
     bool EmLinha(int ATimeOutSegundos = 1);
     bool PedirPermissoes();
 
-    // Ports this machine has: USB printer nodes, serial ports, parallel ports, spooler printers.
+    // Ports this machine has: USB printers, serial ports, parallel ports, spooler printers, paired
+    // Bluetooth devices.
     void AcharPortas(std::vector<std::string>& AStringList);
     void AcharPortasSeriais(std::vector<std::string>& AStringList, int UltimaPorta = 64);
     void AcharPortasRAW(std::vector<std::string>& AStringList);
@@ -89,6 +96,11 @@ public:
     void Assign(const TOvraDevice& Source);
 
     TOvraDeviceType DeduzirTipoPorta(const std::string& APorta);
+
+    // Which USB printer is behind a serial or USB port: its kind and its model (0 when unknown, and
+    // for any other kind of port). A USB port that names a printer showing its virtual serial port
+    // ("(COM5)") in its name becomes that serial port.
+    void DetectarTipoEProtocoloDispositivoUSB(TOvraUSBHardwareType& AHardwareType, int& APosPrinterModel);
 
     const std::string& Porta() const { return fsPorta; }
     void SetPorta(const std::string& AValue);
@@ -149,6 +161,11 @@ public:
     const TOvraHookLeString& HookLeString() const { return fsDeviceHook->HookLeString; }
     void SetHookLeString(TOvraHookLeString AValue) { fsDeviceHook->HookLeString = std::move(AValue); }
 
+    // Run when a "PREVIEW:" port closes, with the path of the file that holds what was sent while it
+    // was open. The printer component assigns it to draw that file as a picture beside it. Empty: the
+    // port is a plain file port.
+    std::function<void(const std::string& arquivo)> QuandoFecharPreview;
+
     // What the application runs to keep its window alive while a long send waits (when
     // ProcessMessages is on). Empty: nothing to run.
     std::function<void()> OnProcessMessages;
@@ -167,6 +184,9 @@ public:
     TOvraDeviceLPT& DeviceLPT() const { return *fsDeviceLPT; }
     TOvraDeviceRaw& DeviceRaw() const { return *fsDeviceRaw; }
     TOvraDeviceHook& DeviceHook() const { return *fsDeviceHook; }
+    TOvraDeviceWinUSB& DeviceWinUSB() const { return *fsDeviceWinUSB; }
+    TOvraDeviceBlueTooth& DeviceBlueTooth() const { return *fsDeviceBlueTooth; }
+    TOvraWinUSBDevice& WinUSB() const;
     platform::SerialPort& Serial() const;
     platform::TcpSocket& Socket() const;
 
@@ -193,8 +213,8 @@ private:
     std::unique_ptr<TOvraDeviceLPT> fsDeviceLPT;
     std::unique_ptr<TOvraDeviceHook> fsDeviceHook;
     std::unique_ptr<TOvraDeviceRaw> fsDeviceRaw;
-    std::unique_ptr<TOvraDeviceClass> fsDeviceWinUSB;
-    std::unique_ptr<TOvraDeviceClass> fsDeviceBlueTooth;
+    std::unique_ptr<TOvraDeviceWinUSB> fsDeviceWinUSB;
+    std::unique_ptr<TOvraDeviceBlueTooth> fsDeviceBlueTooth;
     TOvraPosImp fsPosImp;
     std::string fsPorta;
     std::string fsNomeDocumento;

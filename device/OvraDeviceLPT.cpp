@@ -55,6 +55,8 @@ std::string TOvraDeviceLPT::NomeArquivo() const {
     std::string nome = fpPorta;
     if (nome.size() >= 5 && platform::SameTextAscii(nome.substr(0, 5), "FILE:"))
         nome = nome.substr(5);
+    else if (EPreview())
+        nome = nome.substr(8);
     if (Owner().DeviceType() == dtParallel)
         nome = platform::ParallelPortPath(nome);
     return nome;
@@ -89,9 +91,25 @@ void TOvraDeviceLPT::Conectar(const std::string& APorta, int ATimeOutMilissegund
     EnviaStringNormal(""); // opens and closes: a port we cannot write to fails now, not mid-receipt
 }
 
+bool TOvraDeviceLPT::EPreview() const {
+    return fpPorta.size() >= 8 && platform::SameTextAscii(fpPorta.substr(0, 8), "PREVIEW:");
+}
+
 void TOvraDeviceLPT::Desconectar(bool IgnorarErros) {
-    // Every send opens and closes the file itself, so nothing is left open here.
+    // Every send opens and closes the file itself, so nothing is left open here. The file of a preview
+    // port is complete now, and is drawn. A picture that cannot be made fails the close even when
+    // other errors are ignored: the picture is what the port is for (the bytes stay in their file).
+    const bool preview = EPreview() && Owner().QuandoFecharPreview;
+    const std::string arquivo = NomeArquivo();
     TOvraDeviceClass::Desconectar(IgnorarErros);
+    if (!preview)
+        return;
+    GravaLog("  Preview(" + arquivo + ")");
+    try {
+        Owner().QuandoFecharPreview(arquivo);
+    } catch (const std::exception& e) {
+        throw EOvraDevice("Prévia de " + fpPorta + " não gerada: " + e.what());
+    }
 }
 
 void TOvraDeviceLPT::EnviaString(const std::string& AString) {

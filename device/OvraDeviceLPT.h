@@ -38,9 +38,10 @@ private:
     std::thread fsThread;
 };
 
-// A file ("FILE:" + path, a path, a name ending in .txt) or a parallel port ("LPT1", "/dev/lp0"),
-// written as a file. Each activation of a file port starts a new file; everything sent while it is
-// active is appended to it.
+// A file ("FILE:" + path, "PREVIEW:" + path, a path, a name ending in .txt) or a parallel port ("LPT1",
+// "/dev/lp0"), written as a file. Each activation of a file port starts a new file; everything sent
+// while it is active is appended to it. A preview port's file is handed to the device's
+// QuandoFecharPreview when the port closes.
 class TOvraDeviceLPT : public TOvraDeviceClass {
 public:
     explicit TOvraDeviceLPT(TOvraDevice* AOwner);
@@ -55,8 +56,10 @@ public:
     bool UsarStream = false;
     bool UsarThread = false;
 
-    // The file or device written: the port without "FILE:", a parallel port name as the device.
+    // The file or device written: the port without "FILE:" or "PREVIEW:", a parallel port name as the
+    // device.
     std::string NomeArquivo() const;
+    bool EPreview() const;
 
 private:
     friend class TOvraThreadEnviaLPT;

@@ -174,10 +174,17 @@ std::string TOvraEscPosEpson::ComandoPosicionaModoPagina(int X, int Y) {
 
 void TOvraEscPosEpson::LerStatus(TOvraPosPrinterStatus& AStatus) {
     // A real-time status byte is 0xx1xx10: anything else is not an answer to what was asked.
-    auto pedir = [&](std::initializer_list<unsigned char> pedido) -> std::optional<unsigned char> {
+    // A maker's library hook reads without a time-out error: a printer that says nothing to its own
+    // status requests there is one whose status could not be read, never a healthy one.
+    const bool silencioEErro = PosPrinter().Device().IsDLLPort();
+    auto pedir = [&](std::initializer_list<unsigned char> pedido,
+                     bool daPropriaImpressora = true) -> std::optional<unsigned char> {
         std::string r = PosPrinter().TxRx(Bytes(pedido), 1, 0, false);
-        if (r.empty())
+        if (r.empty()) {
+            if (silencioEErro && daPropriaImpressora)
+                throw ERespostaInvalida();
             return std::nullopt;
+        }
         auto b = static_cast<unsigned char>(r[0]);
         if (r.size() != 1 || (b & 0x93) != 0x12)
             throw ERespostaInvalida();
@@ -225,8 +232,9 @@ void TOvraEscPosEpson::LerStatus(TOvraPosPrinterStatus& AStatus) {
                 if (!(*b & 0x40))
                     AStatus.Incluir(stBOF);
             };
-            folha(pedir({DLE, EOT, 5}), stSlip);
-            folha(pedir({DLE, EOT, 8, 1}), stMICR);
+            // The slip station and the MICR reader are extras a library may not report on.
+            folha(pedir({DLE, EOT, 5}, false), stSlip);
+            folha(pedir({DLE, EOT, 8, 1}, false), stMICR);
         }
     } catch (const std::exception&) {
         AStatus.Incluir(stErroLeitura);

@@ -1,4 +1,7 @@
 #include "OvraPosPrinter.h"
+#include "OvraPreview.h"
+
+#include "OvraEscPosHook.h"
 
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -89,6 +92,13 @@ void TOvraConfigQRCode::SetErrorLevel(int AValue) {
 
 TOvraPosPrinter::TOvraPosPrinter() : fpDevice(std::make_unique<TOvraDevice>()) {
     fpDevice->SetTimeOutMilissegundos(300);
+    // A "PREVIEW:" port's capture is drawn at the paper's dot width: 58 mm printers are the ones set
+    // to 32 columns or fewer.
+    fpDevice->QuandoFecharPreview = [this](const std::string& arquivo) {
+        const int largura = fpColunasFonteNormal <= 32 ? preview::kLargura58mm : preview::kLargura80mm;
+        preview::GravarPreviewPng(preview::RenderizarEscPos(platform::ReadFile(arquivo), largura),
+                                  preview::CaminhoPngDoPreview(arquivo));
+    };
     RegistrarTags();
     fpPosPrinterProprio = CriarPosPrinterClass(ppTexto, *this);
     fpPosPrinter = fpPosPrinterProprio.get();
@@ -96,6 +106,14 @@ TOvraPosPrinter::TOvraPosPrinter() : fpDevice(std::make_unique<TOvraDevice>()) {
 
 TOvraPosPrinter::~TOvraPosPrinter() {
     // The external command set is the application's; ours goes with the unique_ptr, the device last.
+    // A preview port still open is closed (and drawn) while the settings it is drawn with still live;
+    // a hook port's close still reaches its hook, which goes next, with the device's callbacks to it.
+    try {
+        fpDevice->Desativar();
+    } catch (...) {
+    }
+    fpDevice->QuandoFecharPreview = nullptr;
+    RemoverHook();
     fpPosPrinter = nullptr;
 }
 
@@ -257,7 +275,16 @@ void TOvraPosPrinter::Ativar() {
         bloco += "\r\n" + Linha80() + "\r\n";
         GravarLog(bloco, false, false);
     }
-    // The makers' library hooks and USB identification belong to transports this build lacks.
+    ConfigurarHook();
+    // A USB printer tells which printer it is: its model is used whatever was configured, and a
+    // label printer or a fiscal module behind the port is refused before a receipt reaches it.
+    TOvraUSBHardwareType tipoUSB = htPOSPrinter;
+    int modeloUSB = 0;
+    fpDevice->DetectarTipoEProtocoloDispositivoUSB(tipoUSB, modeloUSB);
+    if (tipoUSB != htUnknown && tipoUSB != htPOSPrinter)
+        throw EPosPrinterException("Porta: " + fpDevice->Porta() + " não está conectada a uma Impressora");
+    if (modeloUSB > 0 && modeloUSB < kModelosPosPrinter)
+        SetModelo(static_cast<TOvraPosPrinterModelo>(modeloUSB));
     fpDevice->Ativar();
     fpAtivo = true;
     fpPosPrinter->Configurar();

@@ -184,6 +184,7 @@ struct TOvraPosRazaoColunaFonte {
 };
 
 class TOvraPosPrinter;
+class TOvraPosPrinterHook;
 
 // The command-set base: plain text. A printer family derives from it, fills in its table and
 // overrides the operations that take parameters or talk to the printer.
@@ -349,6 +350,8 @@ public:
     TOvraTagProcessor& TagProcessor() { return fpTagProcessor; }
     const std::vector<std::string>& TagsNaoSuportadas() const { return fpPosPrinter->TagsNaoSuportadas; }
     TOvraPosPrinterClass& PosPrinter() const { return *fpPosPrinter; }
+    // The maker's library hook attached at activation of a "DLL" port; nullptr otherwise.
+    TOvraPosPrinterHook* Hook() const { return fpHook.get(); }
     std::string LeituraCheque() { return fpPosPrinter->LeituraCheque(); }
 
     // Operations.
@@ -412,6 +415,9 @@ private:
     void VerificarBuffer();
     bool Registrando() const { return OnGravarLog || !fpArqLOG.empty(); }
     void RemoverAtributos(bool ManterFonteB);
+    // The maker's library hook follows the device type at every activation.
+    void ConfigurarHook();
+    void RemoverHook();
 
     std::unique_ptr<TOvraDevice> fpDevice;
     TOvraTagProcessor fpTagProcessor;
@@ -419,6 +425,7 @@ private:
     TOvraPosPrinterClass* fpPosPrinter = nullptr;
     TOvraPosPrinterClass* fpModeloExterno = nullptr;
     TOvraEnviarStringEvent fpOnEnviarStringDeviceAnterior;
+    std::unique_ptr<TOvraPosPrinterHook> fpHook;
 
     TOvraPosPrinterModelo fpModelo = ppTexto;
     TOvraPosPaginaCodigo fpPaginaDeCodigo = pc850;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Takes docs/quendo-venda-qrcode.png: the narrow window of "venda" during a PayGo Web payment
-# (scripted in the stand-in library) that shows a QR code, on a virtual X server.
+# Takes the README's pictures on a virtual X server, through the stand-in PayGo Web library:
+# docs/quendo-venda-qrcode.png, the narrow window of "venda" during a payment that shows a QR code,
+# and docs/config-venda.png, the "config" window after a demonstration sale with two payments.
 #   scripts/captura-tela.sh [build folder, default build/gcc]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/gcc}
 cmake --build "$build" --target quendo_captura_tela
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/app/quendo_captura_tela" docs/quendo-venda-qrcode.png
-echo "docs/quendo-venda-qrcode.png"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/app/quendo_captura_tela" config docs/config-venda.png
+echo "docs/quendo-venda-qrcode.png docs/config-venda.png"

@@ -13,9 +13,16 @@ packages=(
   # the print spooler: libcups for the device layer, and the daemon and lpadmin for the tests' private
   # print server
   libcups2-dev cups-daemon cups-client
+  # USB printers: libusb to list and drive them, umockdev to replay recorded ones in the tests
+  libusb-1.0-0-dev umockdev libumockdev-dev
+  # Bluetooth printers: BlueZ over D-Bus (sd-bus) and RFCOMM sockets; the tests mock BlueZ on a
+  # private bus
+  libsystemd-dev libbluetooth-dev dbus-daemon python3-dbusmock
   # the application: Qt 6 Widgets and Test, zxing-cpp for the on-screen QR code (and reading it back
   # in tests), and a virtual screen for the documentation's screenshot
   qt6-base-dev qt6-base-dev-tools libgl-dev libzxing-dev fonts-dejavu-core xvfb xauth
+  # the receipt preview: its PNG pictures, and a second reader of its bar codes in the tests
+  libpng-dev zbar-tools
   # the Windows cross builds (MinGW-w64 with posix threads, GoogleTest's source) and Wine, which runs
   # the 64-bit tests
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64

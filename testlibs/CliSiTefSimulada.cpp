@@ -204,11 +204,7 @@ bool LerCenario(const std::string& arquivo) {
 }
 
 void CarregarSeNecessario() {
-    if (E().carregado)
-        return;
-    E().carregado = true;
-    if (const char* arquivo = std::getenv("CLISITEF_SCENARIO"))
-        LerCenario(arquivo);
+    roteiro::CarregarUmaVez(E().carregado, "CLISITEF_SCENARIO", LerCenario);
 }
 
 std::string Texto(const char* s) {

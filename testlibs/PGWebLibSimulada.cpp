@@ -327,11 +327,7 @@ bool LerCenario(const std::string& arquivo) {
 }
 
 void CarregarSeNecessario() {
-    if (E().carregado)
-        return;
-    E().carregado = true;
-    if (const char* arquivo = std::getenv("PGWEBLIB_SCENARIO"))
-        LerCenario(arquivo);
+    roteiro::CarregarUmaVez(E().carregado, "PGWEBLIB_SCENARIO", LerCenario);
 }
 
 const std::string* Valor(std::uint16_t info) {

@@ -1,5 +1,6 @@
 #include "Roteiro.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,15 @@ bool Ler(const std::string& arquivo, const std::function<void(const std::string&
     return true;
 }
 
+void CarregarUmaVez(bool& carregado, const char* variavel,
+                    const std::function<bool(const std::string&)>& ler) {
+    if (carregado)
+        return;
+    carregado = true;
+    if (const char* arquivo = std::getenv(variavel))
+        ler(arquivo);
+}
+
 std::string Aparar(const std::string& s) {
     const auto inicio = s.find_first_not_of(" \t\r\n");
     if (inicio == std::string::npos)
@@ -78,6 +88,20 @@ std::vector<std::string> Lista(const std::string& valor, char separador) {
     while (std::getline(ss, item, separador))
         itens.push_back(Aparar(item));
     return itens;
+}
+
+Sequencia::Sequencia(const std::string& valor) {
+    for (const std::string& item : Lista(valor, ';'))
+        if (!item.empty())
+            fValores.push_back(Numero(item));
+}
+
+long Sequencia::Proximo(long padrao) {
+    if (fValores.empty())
+        return padrao;
+    const long valor = fValores[std::min(fProximo, fValores.size() - 1)];
+    ++fProximo;
+    return valor;
 }
 
 } // namespace roteiro

@@ -25,6 +25,11 @@ struct Entrada {
 bool Ler(const std::string& arquivo, const std::function<void(const std::string& nome)>& secao,
          const std::function<void(const Entrada& entrada)>& entrada);
 
+// For a library loaded without being handed a scenario: on the first call only (`carregado` marks it),
+// the scenario file the environment variable names, if any, read by `ler`.
+void CarregarUmaVez(bool& carregado, const char* variavel,
+                    const std::function<bool(const std::string&)>& ler);
+
 // Without the spaces, tabs and line breaks around it.
 std::string Aparar(const std::string& s);
 // "\xHH" stands for one byte, so that a scenario can hold any byte.
@@ -33,5 +38,18 @@ std::string Desescapar(const std::string& s);
 long Numero(const std::string& s);
 // The items of a list such as "a; b;c", each trimmed; a final separator ends the list.
 std::vector<std::string> Lista(const std::string& valor, char separador);
+
+// The answers of one entry point, in order: a list such as "1; 1; 0" gives one item per call and
+// then repeats its last item; an empty list gives the default.
+class Sequencia {
+public:
+    Sequencia() = default;
+    explicit Sequencia(const std::string& valor);
+    long Proximo(long padrao);
+
+private:
+    std::vector<long> fValores;
+    std::size_t fProximo = 0;
+};
 
 } // namespace roteiro

@@ -18,10 +18,14 @@ int Transcrever(const std::string& arquivo, const std::string& chamada, int resu
 }
 
 std::string ParaTranscricao(const char* s) {
+    return s == nullptr ? std::string("(null)") : ParaTranscricao(s, std::string(s).size());
+}
+
+std::string ParaTranscricao(const char* s, std::size_t n) {
     if (s == nullptr)
         return "(null)";
     std::string r;
-    for (const unsigned char c : std::string(s)) {
+    for (const unsigned char c : std::string(s, n)) {
         if (c < 32 || c > 126 || c == '\\') {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02X", c);

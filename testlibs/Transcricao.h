@@ -3,6 +3,7 @@
 // The transcript a stand-in keeps of the calls it gets, for a test to read: one line per call,
 // "call(arguments) = result", then a note when there is one.
 
+#include <cstddef>
 #include <string>
 
 namespace roteiro {
@@ -15,5 +16,7 @@ int Transcrever(const std::string& arquivo, const std::string& chamada, int resu
 // An argument as the transcript shows it: "(null)" for none, else its bytes with those outside
 // printable ASCII, and the backslash, written as \xHH.
 std::string ParaTranscricao(const char* s);
+// The same for `n` bytes that may hold NULs (a printer's commands).
+std::string ParaTranscricao(const char* s, std::size_t n);
 
 } // namespace roteiro

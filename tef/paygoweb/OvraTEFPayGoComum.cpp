@@ -114,6 +114,18 @@ bool PWINFONomeado(std::uint16_t codigo) {
     return Procurar<std::uint16_t>(NomesPWINFO, codigo) != nullptr;
 }
 
+std::span<const std::uint16_t> PWINFONomeadosEmOrdem() {
+    static const std::vector<std::uint16_t> codigos = [] {
+        std::vector<std::uint16_t> v;
+        for (const auto& item : NomesPWINFO)
+            v.push_back(item.codigo);
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        return v;
+    }();
+    return codigos;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TOvraTEFRespPayGoWeb
 

@@ -10,6 +10,7 @@
 #include "tef/OvraTEFComum.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -526,6 +527,8 @@ std::string PWDPINParaString(std::uint16_t codigo);
 // Whether the information code has a name: the results collected after a transaction are exactly the
 // named codes.
 bool PWINFONomeado(std::uint16_t codigo);
+// The named information codes in ascending order, each once: the order results are collected in.
+std::span<const std::uint16_t> PWINFONomeadosEmOrdem();
 
 // What a response may keep of a value the library returned. Card data and passwords come back with
 // the rest of the result, and a response lives on in its TEF file: the card number keeps only what

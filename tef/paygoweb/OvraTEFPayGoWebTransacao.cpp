@@ -237,9 +237,11 @@ void TOvraTEFPGWebAPI::ObterDadosDaTransacao() {
     const Funcoes& f = Biblioteca();
     std::vector<char> buffer(TamanhoResultado + 1);
     std::optional<std::string> idle;
-    for (std::uint32_t codigo = 2; codigo <= PWINFO_UNIQUEID; ++codigo) {
-        const auto info = static_cast<std::uint16_t>(codigo);
-        if (info == PWINFO_PPINFO || !PWINFONomeado(info))
+    // Only named codes are asked for, in ascending order; walking every number up to the last one
+    // and looking each up cost several milliseconds a transaction.
+    for (const std::uint16_t info : PWINFONomeadosEmOrdem()) {
+        const std::uint32_t codigo = info;
+        if (codigo < 2 || codigo > PWINFO_UNIQUEID || info == PWINFO_PPINFO)
             continue;
         std::fill(buffer.begin(), buffer.end(), '\0');
         const std::int16_t ret = f.PW_iGetResult(info, buffer.data(), TamanhoResultado);

@@ -25,7 +25,7 @@ using testsupport::TempDir;
 
 TEST(OvraDeviceLPTTest, EachActivationStartsAFileAndEverySendIsKept) {
     TempDir dir;
-    for (std::string prefixo : {"", "FILE:", "file:"}) {
+    for (std::string prefixo : {"", "FILE:", "file:", "PREVIEW:", "preview:"}) {
         std::string arquivo = dir.file("recibo.prn");
         platform::AppendFile(arquivo, "left from yesterday");
         TOvraDevice device;
@@ -41,6 +41,41 @@ TEST(OvraDeviceLPTTest, EachActivationStartsAFileAndEverySendIsKept) {
         device.EnviaString("three");
         EXPECT_EQ(platform::ReadFile(arquivo), "three");
     }
+}
+
+// A preview port is a file port that, once closed, hands its complete file to whoever draws it; a
+// failure to draw fails the close and leaves the file.
+TEST(OvraDeviceLPTTest, APreviewPortHandsItsFileOverWhenItCloses) {
+    TempDir dir;
+    TOvraDevice device;
+    std::vector<std::pair<std::string, std::string>> entregues; // path, content at the time
+    device.QuandoFecharPreview = [&](const std::string& arquivo) {
+        entregues.emplace_back(arquivo, platform::ReadFile(arquivo));
+    };
+    device.SetPorta("PREVIEW:" + dir.file("recibo.bin"));
+    device.Ativar();
+    device.EnviaString("one");
+    device.EnviaString("two");
+    EXPECT_TRUE(entregues.empty());
+    device.Desativar();
+    ASSERT_EQ(entregues.size(), 1u);
+    EXPECT_EQ(entregues[0], std::make_pair(dir.file("recibo.bin"), std::string("onetwo")));
+
+    // A plain file port never calls it.
+    device.SetPorta("FILE:" + dir.file("outro.bin"));
+    device.Ativar();
+    device.EnviaString("x");
+    device.Desativar();
+    EXPECT_EQ(entregues.size(), 1u);
+
+    device.QuandoFecharPreview = [](const std::string&) { throw std::runtime_error("disco cheio"); };
+    device.SetPorta("PREVIEW:" + dir.file("recibo.bin"));
+    device.Ativar();
+    device.EnviaString("three");
+    EXPECT_THROW_MSG(device.Desativar(), EOvraDevice,
+                     "Prévia de PREVIEW:" + dir.file("recibo.bin") + " não gerada: disco cheio");
+    EXPECT_FALSE(device.Ativo());
+    EXPECT_EQ(platform::ReadFile(dir.file("recibo.bin")), "three");
 }
 
 TEST(OvraDeviceLPTTest, ChunksAreLogged) {

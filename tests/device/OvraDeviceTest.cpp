@@ -34,6 +34,7 @@ TEST(OvraDeviceTest, PortNamesChooseTheTransport) {
         {"c:\\temp\\ecf.txt", dtFile, "c:\\temp\\ecf.txt"},
         {"recibo.TXT", dtFile, "recibo.TXT"},
         {"FILE:recibo.prn", dtFile, "FILE:recibo.prn"},
+        {"PREVIEW:recibo.bin", dtFile, "PREVIEW:recibo.bin"},
         {"\\\\servidor\\recibos", dtFile, "\\\\servidor\\recibos"},
         {"DLL_Elgin", dtHook, "DLL_Elgin"},
         {"USB", dtUSB, "USB"},

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "posprinter/OvraPosPrinter.h"
+#include "tests/posprinter/GanchoDeTeste.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -86,14 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     Respostas fila{dados + 1, tamanho - 1};
     std::string pendente;
 
+    testeimpressora::TGanchoDeTeste::Ligar({modelo, [&](const std::string&) { pendente = fila.Proxima(); },
+                                            [&](int n) {
+                                                std::string lido = pendente.substr(
+                                                    0, static_cast<std::size_t>(n > 0 ? n : 1));
+                                                pendente.erase(0, lido.size());
+                                                return lido;
+                                            }});
     TOvraPosPrinter p;
     p.SetModelo(modelo);
-    p.SetPorta("DLL");
-    p.Device().SetHookEnviaString([&](const std::string&) { pendente = fila.Proxima(); });
-    p.Device().SetHookLeString([&](int n, int, std::string& lido) {
-        lido = pendente.substr(0, static_cast<std::size_t>(n > 0 ? n : 1));
-        pendente.erase(0, lido.size());
-    });
+    p.SetPorta("DLL:GANCHO");
 
     TOvraPosPrinterStatus status = p.LerStatusImpressora(2);
     Exigir(!status.Contem(stApenasEscrita));

@@ -4,6 +4,7 @@
 // and a scripted printer that answers requests on the far end of a real port.
 
 #include "posprinter/OvraPosPrinter.h"
+#include "tests/posprinter/GanchoDeTeste.h"
 #include "tests/support/Loopback.h"
 #ifndef _WIN32
 #include "tests/support/PseudoTerminal.h"
@@ -235,9 +236,9 @@ struct NaRede {
     }
 };
 
-// The printer behind the hook port, as a maker's library hands it over: an answer may stop short,
-// and a read takes what there is. Answers in the calling thread; use with a test clock, or every
-// silence sleeps through the time-out.
+// The printer behind the hook port, as a maker's library hands it over (through the tests' own
+// hook): an answer may stop short, and a read takes what there is. Answers in the calling thread;
+// use with a test clock, or every silence sleeps through the time-out.
 struct NoGancho {
     TOvraPosPrinter p;
     ImpressoraRoteirizada::Roteiro roteiro;
@@ -247,24 +248,27 @@ struct NoGancho {
 
     explicit NoGancho(ImpressoraRoteirizada::Roteiro r, TOvraPosPrinterModelo modelo = ppEscPosEpson)
         : roteiro(std::move(r)), vezes(roteiro.size(), 0) {
+        TGanchoDeTeste::Ligar(
+            {modelo,
+             [this](const std::string& enviado) {
+                 for (std::size_t i = 0; i < roteiro.size(); ++i) {
+                     const std::string& pedido = roteiro[i].first;
+                     if (enviado.size() < pedido.size() ||
+                         enviado.compare(enviado.size() - pedido.size(), pedido.size(), pedido) != 0)
+                         continue;
+                     const auto& respostas = roteiro[i].second;
+                     pedidos.push_back(pedido);
+                     pendente = respostas[std::min(vezes[i]++, respostas.size() - 1)].bytes;
+                     return;
+                 }
+             },
+             [this](int n) {
+                 std::string lido = pendente.substr(0, static_cast<std::size_t>(n));
+                 pendente.erase(0, lido.size());
+                 return lido;
+             }});
         p.SetModelo(modelo);
-        p.SetPorta("DLL");
-        p.Device().SetHookEnviaString([this](const std::string& enviado) {
-            for (std::size_t i = 0; i < roteiro.size(); ++i) {
-                const std::string& pedido = roteiro[i].first;
-                if (enviado.size() < pedido.size() ||
-                    enviado.compare(enviado.size() - pedido.size(), pedido.size(), pedido) != 0)
-                    continue;
-                const auto& respostas = roteiro[i].second;
-                pedidos.push_back(pedido);
-                pendente = respostas[std::min(vezes[i]++, respostas.size() - 1)].bytes;
-                return;
-            }
-        });
-        p.Device().SetHookLeString([this](int n, int, std::string& lido) {
-            lido = pendente.substr(0, static_cast<std::size_t>(n));
-            pendente.erase(0, lido.size());
-        });
+        p.SetPorta("DLL:GANCHO");
     }
 };
 

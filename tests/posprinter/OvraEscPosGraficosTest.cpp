@@ -1,6 +1,7 @@
 // First, alone: the header must compile by itself.
 #include "posprinter/OvraEscPosGraficos.h"
 
+#include "BmpDeTeste.h"
 #include "ImpressoraDeTeste.h"
 #include "tests/support/ExpectThrowMsg.h"
 
@@ -244,31 +245,9 @@ std::string Base64(const std::string& dados) {
     return r;
 }
 
-// A 1-bit BMP of the art ("1" black), bottom row first, rows padded to 4 bytes.
+// A 1-bit BMP of the art ("1" black), the padding and the bits beyond the width white.
 std::string BMP(const std::vector<std::string>& arte) {
-    const std::size_t w = arte[0].size(), h = arte.size(), stride = (w + 31) / 32 * 4;
-    std::string bmp(62, '\0');
-    auto le = [&](std::size_t pos, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            bmp[pos + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    le(10, 62);
-    le(14, 40);
-    le(18, static_cast<std::uint32_t>(w));
-    le(22, static_cast<std::uint32_t>(h));
-    bmp[26] = 1;
-    bmp[28] = 1;
-    le(58, 0x00FFFFFF);
-    for (std::size_t y = h; y-- > 0;) {
-        std::string linha(stride, '\xFF');
-        for (std::size_t x = 0; x < w; ++x)
-            if (arte[y][x] == '1')
-                linha[x / 8] = static_cast<char>(linha[x / 8] & ~(0x80 >> (x % 8)));
-        bmp += linha;
-    }
-    return bmp;
+    return testeimpressora::BMPMono(arte, 0xFF);
 }
 
 const std::vector<std::string> kArte = {"0110000000", "1001000000"};

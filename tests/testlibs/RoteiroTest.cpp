@@ -49,4 +49,15 @@ TEST(Roteiro, ValuesAsTheStandInsReadThem) {
     EXPECT_TRUE(roteiro::Lista("", ';').empty());
 }
 
+TEST(Roteiro, ASequenceAnswersInOrderThenRepeatsItsLast) {
+    roteiro::Sequencia s("1; 0 ;-3");
+    std::vector<long> vistos;
+    for (int i = 0; i < 5; ++i)
+        vistos.push_back(s.Proximo(7));
+    EXPECT_EQ(vistos, (std::vector<long>{1, 0, -3, -3, -3}));
+    roteiro::Sequencia vazia("");
+    EXPECT_EQ(vazia.Proximo(7), 7);
+    EXPECT_EQ(vazia.Proximo(7), 7);
+}
+
 } // namespace

@@ -24,6 +24,10 @@ TEST(Transcricao, OneLinePerCallWithItsResultAndNote) {
 TEST(Transcricao, ArgumentsShowEveryByte) {
     EXPECT_EQ(roteiro::ParaTranscricao(nullptr), "(null)");
     EXPECT_EQ(roteiro::ParaTranscricao("A b\\\n\x7F\xC3\xA9~"), R"(A b\x5C\x0A\x7F\xC3\xA9~)");
+    // A printer's commands hold NULs: a counted argument shows them and what follows.
+    const char comando[] = {0x1D, 'I', 0x00, 'A'};
+    EXPECT_EQ(roteiro::ParaTranscricao(comando, sizeof comando), R"(\x1DI\x00A)");
+    EXPECT_EQ(roteiro::ParaTranscricao(nullptr, 3), "(null)");
 }
 
 } // namespace

@@ -1,47 +1,18 @@
-// The real program, run by its scripted twin in a scratch folder of its own (the program copied in
-// there, so that its TEF folder is the scratch's too), against the stand-in PayGo Web library
-// through the real loader. The stand-in host's ledger tells what the host saw.
+// The real program against the stand-in PayGo Web library (QuendoE2E.h): activation, "venda" and
+// "admin", the printer on a file port and on a loopback TCP listener, a kill right after an approval.
 
+#include "QuendoE2E.h"
 #include "tef/OvraTEFAPI.h"
 #include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/Loopback.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-namespace fs = std::filesystem;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
+#include <csignal>
 
 namespace {
 
-std::string Ler(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Linhas(const fs::path& p) {
-    std::vector<std::string> r;
-    std::istringstream s(Ler(p));
-    for (std::string l; std::getline(s, l);)
-        if (!l.empty())
-            r.push_back(l);
-    return r;
-}
-
-std::string Biblioteca() {
-    return std::string(QUENDO_PGWEB_STANDIN_DIR) + "/completa/libPGWebLib.so";
-}
+using namespace e2e;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 // An approved payment that asks to be confirmed (request number 42).
 const char* const kAprovada =
@@ -49,110 +20,50 @@ const char* const kAprovada =
     "result.54 = LOJA1\nresult.66 = APROVADA\nresult.67 = 1\nresult.68 = L42\n"
     "result.69 = E42\nresult.37 = 1999\n";
 
-struct Execucao {
-    int codigo = -1;
-    std::string erros;
-    std::string saida;
-};
-
-class QuendoE2E : public ::testing::Test {
-protected:
-    QuendoE2E() {
-        fs::create_directories(bin);
-        programa = bin / "quendo";
-        fs::copy_file(QUENDO_ROTEIRIZADO, programa);
-        fs::permissions(programa, fs::perms::owner_all);
-        // The host's scenario for the program's run: no transactions, only the ledger.
-        std::ofstream(pasta / "cenario.txt")
-            << "ledger = " << (pasta / "ledger.txt").string()
-            << "\ntranscript = " << (pasta / "transcricao.txt").string() << "\n";
-        std::ofstream(pasta / "Quendo.ini") << "[TEF]\r\nGP=1\r\n";
-    }
-
-    // A payment of this point of sale, approved by the host and left unconfirmed, as a crash right
-    // after the approval leaves it: a pending TEF file in the program's TEF folder.
-    void DeixarPagamentoPendente() {
-        const fs::path cenario = pasta / "cenario-venda.txt";
-        std::ofstream(cenario) << "ledger = " << (pasta / "ledger.txt").string() << "\n" << kAprovada;
-        // In a child process: the stand-in library reads its scenario once per process, and this
-        // test process may have loaded it for an earlier test.
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            platform::SetEnv("PGWEBLIB_SCENARIO", cenario.string());
-            TOvraTEFAPI api;
-            api.QuandoFinalizarOperacao = [](TOvraTEFResp&) {};
-            api.QuandoExibirMensagem = [](const std::string&, TOvraTEFAPITela, std::int32_t) {};
-            api.QuandoPerguntarMenu = [](const std::string&, const std::vector<std::string>&,
-                                         std::int32_t& i) { i = -1; };
-            api.QuandoPerguntarCampo = [](const TOvraTEFAPIDefinicaoCampo&, std::string&, bool&, bool& c) {
-                c = true;
-            };
-            api.SetDiretorioTrabalho((bin / "tef").string());
-            api.SetModelo(tefApiPayGoWeb);
-            dynamic_cast<TOvraTEFAPIClassPayGoWeb&>(api.TEF()).TEFPayGoAPI().SetPathLib(
-                fs::path(Biblioteca()).parent_path().string() + "/");
-            api.DadosAutomacao().SetNomeAplicacao("Quendo");
-            api.DadosAutomacao().SetVersaoAplicacao("1.1");
-            api.DadosAutomacao().SetNomeSoftwareHouse("Brelvo Sistemas");
-            api.ConfirmarTransacaoAutomaticamente = false;
-            bool aprovada = false;
-            try {
-                api.Inicializar();
-                aprovada = api.EfetuarPagamento("VENDA1", platform::Currency::FromCents(1999), tefmpCartao,
-                                                {teftcCredito});
-            } catch (...) {
-            }
-            ::_exit(aprovada ? 0 : 1);
+// A payment of this point of sale, approved by the host and left unconfirmed, as a crash right
+// after the approval leaves it: a pending TEF file in the program's TEF folder.
+void DeixarPagamentoPendente(const fs::path& pasta, const fs::path& bin) {
+    const fs::path cenario = pasta / "cenario-venda.txt";
+    std::ofstream(cenario) << "ledger = " << (pasta / "ledger.txt").string() << "\n" << kAprovada;
+    // In a child process: the stand-in library reads its scenario once per process, and this
+    // test process may have loaded it for an earlier test.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        platform::SetEnv("PGWEBLIB_SCENARIO", cenario.string());
+        TOvraTEFAPI api;
+        api.QuandoFinalizarOperacao = [](TOvraTEFResp&) {};
+        api.QuandoExibirMensagem = [](const std::string&, TOvraTEFAPITela, std::int32_t) {};
+        api.QuandoPerguntarMenu = [](const std::string&, const std::vector<std::string>&, std::int32_t& i) {
+            i = -1;
+        };
+        api.QuandoPerguntarCampo = [](const TOvraTEFAPIDefinicaoCampo&, std::string&, bool&, bool& c) {
+            c = true;
+        };
+        api.SetDiretorioTrabalho((bin / "tef").string());
+        api.SetModelo(tefApiPayGoWeb);
+        dynamic_cast<TOvraTEFAPIClassPayGoWeb&>(api.TEF()).TEFPayGoAPI().SetPathLib(
+            fs::path(Biblioteca()).parent_path().string() + "/");
+        api.DadosAutomacao().SetNomeAplicacao("Quendo");
+        api.DadosAutomacao().SetVersaoAplicacao("1.1");
+        api.DadosAutomacao().SetNomeSoftwareHouse("Brelvo Sistemas");
+        api.ConfirmarTransacaoAutomaticamente = false;
+        bool aprovada = false;
+        try {
+            api.Inicializar();
+            aprovada = api.EfetuarPagamento("VENDA1", platform::Currency::FromCents(1999), tefmpCartao,
+                                            {teftcCredito});
+        } catch (...) {
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the payment was not approved";
-        ASSERT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("P|42|")));
+        ::_exit(aprovada ? 0 : 1);
     }
-
-    Execucao Rodar(std::vector<std::string> args, const std::string& roteiro, const std::string& rastro,
-                   const std::string& biblioteca = Biblioteca()) {
-        std::ofstream(pasta / "roteiro.txt") << roteiro;
-        const fs::path erros = pasta / "stderr.txt";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(pasta.c_str()) != 0)
-                ::_exit(120);
-            const int fd = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, 2);
-            const int saida = ::open((pasta / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(saida, 1);
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::setenv("QUENDO_ROTEIRO", (pasta / "roteiro.txt").c_str(), 1);
-            ::setenv("QUENDO_RASTRO", rastro.c_str(), 1);
-            ::setenv("PathPGWebLib", biblioteca.c_str(), 1);
-            ::setenv("PGWEBLIB_SCENARIO", (pasta / "cenario.txt").c_str(), 1);
-            std::vector<char*> argv{programa.string().data()};
-            std::string nome = programa.string();
-            argv[0] = nome.data();
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(nome.c_str(), argv.data());
-            ::_exit(121);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Execucao e;
-        e.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        e.erros = Ler(erros);
-        e.saida = Ler(pasta / "stdout.txt");
-        return e;
-    }
-
-    testsupport::TempDir scratch;
-    fs::path pasta = scratch.path();
-    fs::path bin = pasta / "bin";
-    fs::path programa;
-};
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the payment was not approved";
+    ASSERT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("P|42|")));
+}
 
 TEST_F(QuendoE2E, AtivarConfirmsThePendingPaymentOnceAndExits0) {
-    DeixarPagamentoPendente();
+    DeixarPagamentoPendente(pasta, bin);
     const Execucao e = Rodar({"ativar"}, "", "0");
     EXPECT_EQ(e.codigo, 0) << e.erros;
     EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|42|"))) << e.erros;
@@ -171,7 +82,7 @@ TEST_F(QuendoE2E, AtivarConfirmsThePendingPaymentOnceAndExits0) {
 }
 
 TEST_F(QuendoE2E, AskedAboutThePendingPaymentTheOperatorConfirmsItFromTheMenu) {
-    DeixarPagamentoPendente();
+    DeixarPagamentoPendente(pasta, bin);
     std::ofstream(pasta / "Quendo.ini") << "[TEF]\r\nGP=1\r\nTransacaoPendente=2\r\n";
     const Execucao e = Rodar({"ativar"}, "menu 0\n", "0");
     EXPECT_EQ(e.codigo, 0) << e.erros;
@@ -218,33 +129,6 @@ TEST_F(QuendoE2E, TheCommandLineIsCheckedBeforeAnyWindowOrTEFCall) {
     }
     EXPECT_FALSE(fs::exists(pasta / "transcricao.txt")) << "the library was never called";
 }
-
-// "venda": a scenario for the program's own payment, the printer on a file port, trace boxes off.
-class QuendoVendaE2E : public QuendoE2E {
-protected:
-    QuendoVendaE2E() {
-        std::ofstream(pasta / "Quendo.ini") << "[TEF]\r\nGP=1\r\n[Quendo]\r\nExibirRastro=0\r\n"
-                                            << "[PosPrinter]\r\nPorta=FILE:" << impressora.string() << "\r\n";
-    }
-
-    void Cenario(const std::string& transacao) {
-        std::ofstream(pasta / "cenario.txt")
-            << "ledger = " << (pasta / "ledger.txt").string()
-            << "\ntranscript = " << (pasta / "transcricao.txt").string() << "\n"
-            << transacao;
-    }
-
-    int Confirmacoes() {
-        int n = 0;
-        for (const auto& l : Linhas(pasta / "transcricao.txt"))
-            n += l.rfind("PW_iConfirmation", 0) == 0;
-        return n;
-    }
-
-    fs::path impressora = pasta / "impressora.bin";
-    fs::path resultado = pasta / "tmp" / "tef_03_PEDIDO7.txt";
-    fs::path copiaLog = pasta / "tmp" / "tef_03_PEDIDO7.log";
-};
 
 // Approved with both receipt copies (the customer's and the establishment's).
 const char* const kAprovadaComComprovantes =
@@ -355,6 +239,205 @@ TEST_F(QuendoVendaE2E, CodesWithoutTEFAndBadNamesNeverReachTheLibrary) {
     }
     EXPECT_FALSE(fs::exists(pasta / "fora.txt"));
     EXPECT_FALSE(fs::exists(pasta / "transcricao.txt")) << "the library was never called";
+}
+
+// Approved for `total` cents, on a credit card, with both receipt copies; `extra` adds result
+// lines. Request number and references from `n`.
+std::string AprovadaCredito(const std::string& total, const std::string& extra = "",
+                            const std::string& n = "77") {
+    return "[transaction]\nstep = 0\nresult.50 = " + n + "\nresult.53 = REDE\nresult.54 = LOJA1\n" +
+           "result.66 = APROVADA\nresult.67 = 1\nresult.68 = L" + n + "\nresult.69 = E" + n +
+           "\nresult.70 = AUT" + n + "\nresult.41 = 1\nresult.37 = " + total +
+           "\nresult.84 = VIA CLIENTE\\x0D\\x0ACREDITO\nresult.83 = VIA LOJA\n" + extra;
+}
+
+TEST_F(QuendoVendaE2E, TheResultFileIsExactByteForByte) {
+    struct Caso {
+        const char* nome;
+        const char* locale;
+        const char* tef; // added to the section "TEF"
+        const char* total;
+        const char* extra;
+        const char* linha;
+    };
+    // The acquirer's CNPJ comes from the networks table for "REDE".
+    const Caso casos[] = {
+        {"credit", "C.UTF-8", "", "1999", "",
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||19.99|0|parcNenhum|Credito|0|0|0|0"},
+        {"credit, Brazilian locale", "pt_BR.UTF-8", "", "1999", "",
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||19,99|0|parcNenhum|Credito|0|0|0|0"},
+        // Field 14 is 0 whatever the total when there is a withdrawal.
+        {"withdrawal", "pt_BR.UTF-8", "SuportaSaque=1\r\n", "3999", "result.74 = 2000\n",
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||39,99|0|parcNenhum|Credito|20|0|0|0"},
+        // 20.50 - 19.99 in doubles is 0.5099999999999980: the caller sees cents.
+        {"total above the amount", "C.UTF-8", "", "2050", "",
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||20.5|0|parcNenhum|Credito|0|0|0|0.51"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cenario(AprovadaCredito(c.total, c.extra));
+        Configurar(c.tef);
+        fs::remove(pasta / "ledger.txt");
+        testsupport::ScopedLocale locale(c.locale);
+        const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+        ASSERT_EQ(e.codigo, 0) << e.erros;
+        EXPECT_EQ(Ler(resultado),
+                  std::string(c.linha) + "\n@_@\nVIA CLIENTE\r\nCREDITO\r\n\n@_@\nVIA LOJA\r\n\n@_@\n\r\n");
+        EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|")));
+    }
+}
+
+TEST_F(QuendoVendaE2E, APendingPaymentFoundAtStartIsResolvedOnceBeforeTheNewOne) {
+    struct Caso {
+        const char* tratamento; // TransacaoPendente
+        const char* roteiro;
+        const char* pendente; // its ledger line afterwards
+    };
+    const Caso casos[] = {
+        {"0", "", "C|42|"},         // confirm
+        {"1", "", "D|42|"},         // undo
+        {"2", "menu 0\n", "C|42|"}, // ask: "1 - Confirmação Manual"
+        {"2", "menu 1\n", "D|42|"}, // ask: "2 - Estorno Manual"
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("TransacaoPendente=") + c.tratamento + " " + c.roteiro);
+        fs::remove_all(bin / "tef");
+        fs::remove(pasta / "ledger.txt");
+        fs::remove(pasta / "transcricao.txt");
+        DeixarPagamentoPendente(pasta, bin);
+        Configurar(std::string("TransacaoPendente=") + c.tratamento + "\r\n");
+        Cenario(AprovadaCredito("1999"));
+        const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, c.roteiro, "");
+        ASSERT_EQ(e.codigo, 0) << e.erros;
+        EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr(c.pendente), HasSubstr("C|77|")));
+        EXPECT_EQ(Transcricao("PW_iConfirmation(").size(), 2u) << "each transaction resolved once";
+        // The caller hears of this run's payment only.
+        EXPECT_THAT(Ler(resultado), ::testing::StartsWith("OK|E77|"));
+    }
+}
+
+TEST_F(QuendoVendaE2E, AdminRunsTheLibrarysMenuAndACancelledMenuIsAnError) {
+    const std::string menu =
+        "[transaction]\nstep = capture\nrecord = 2 1\nrec.szPrompt = ESCOLHA A OPERACAO\n"
+        "rec.bNumOpcoesMenu = 2\nrec.vszTextoMenu.0 = REIMPRESSAO\n"
+        "rec.vszValorMenu.0 = 16\nrec.vszTextoMenu.1 = RELATORIO\n"
+        "rec.vszValorMenu.1 = 32\nstep = 0\nresult.66 = RELATORIO EMITIDO\n"
+        "result.83 = RELATORIO DO DIA\n";
+    struct Caso {
+        const char* roteiro;
+        int codigo;
+        const char* linha;
+        bool impresso;
+    };
+    const Caso casos[] = {
+        {"menu 1\n", 0, "OK|||||\n", true},
+        {"menu cancelar\nerro\n", 11, "ERR|||||\n", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.roteiro);
+        Cenario(menu);
+        fs::remove(pasta / "transcricao.txt");
+        fs::remove(impressora);
+        const Execucao e = Rodar({"admin", "01", "ADM1", "0"}, c.roteiro, "");
+        EXPECT_EQ(e.codigo, c.codigo) << e.erros;
+        EXPECT_THAT(e.erros, HasSubstr("menu: ESCOLHA A OPERACAO"));
+        EXPECT_THAT(Ler(pasta / "tmp" / "tef_01_ADM1.txt"), ::testing::StartsWith(c.linha));
+        EXPECT_EQ(Transcricao("PW_iAddParam(2, 32)").size(), c.impresso ? 1u : 0u)
+            << "the chosen entry's value";
+        const std::string impresso = fs::exists(impressora) ? Ler(impressora) : "";
+        EXPECT_EQ(impresso.find("RELATORIO DO DIA") != std::string::npos, c.impresso);
+        EXPECT_EQ(Confirmacoes(), 0) << "the host asked for no confirmation of a report";
+    }
+}
+
+TEST_F(QuendoVendaE2E, AFailedActivationExits11AndLeavesNoAnswerOfAnEarlierRun) {
+    std::ofstream(pasta / "cenario.txt")
+        << "init = -2499\ntranscript = " << (pasta / "transcricao.txt").string() << "\n";
+    fs::create_directories(pasta / "tmp");
+    std::ofstream(resultado) << "OK|velho";
+    std::ofstream(copiaLog) << "velho";
+    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+    EXPECT_EQ(e.codigo, 11) << e.erros;
+    EXPECT_FALSE(fs::exists(resultado)) << Ler(resultado);
+    EXPECT_FALSE(fs::exists(copiaLog));
+    EXPECT_THAT(e.erros, HasSubstr("deu except na AdicionarPagamento"));
+    EXPECT_THAT(Transcricao(""), ElementsAre(HasSubstr("PW_iInit("))) << "no transaction was started";
+    EXPECT_FALSE(fs::exists(impressora));
+}
+
+TEST_F(QuendoVendaE2E, APrinterOnTheNetworkGetsTheSameBytesAsAFilePort) {
+    Cenario(AprovadaCredito("1999"));
+    const Execucao arquivo = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+    ASSERT_EQ(arquivo.codigo, 0) << arquivo.erros;
+    const std::string esperado = Ler(impressora);
+    ASSERT_THAT(esperado, HasSubstr("VIA LOJA"));
+
+    testsupport::Loopback rede;
+    Configurar("", "TCP:127.0.0.1:" + rede.PortaTexto());
+    Cenario(AprovadaCredito("1999", "", "78"));
+    const pid_t pid = Iniciar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+    std::string recebido;
+    try {
+        rede.Aceitar();
+        recebido = rede.Ler(); // until the program closes the connection
+    } catch (const std::exception& erro) {
+        ADD_FAILURE() << erro.what();
+    }
+    const Execucao e = Concluir(pid);
+    ASSERT_EQ(e.codigo, 0) << e.erros;
+    EXPECT_EQ(recebido, esperado);
+    EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|"), HasSubstr("C|78|")));
+}
+
+// Killed right after the host approved and the response was stored, before anything else: no
+// confirmation sent, no result file. The next "venda" resolves it, once, and a later one leaves it.
+TEST_F(QuendoVendaE2E, AKillRightAfterApprovalIsResolvedExactlyOnceByTheNextVenda) {
+    auto limpar = [this] {
+        for (const fs::path& p : {bin / "tef", bin / "Venda.ini", bin / "quendo.log", pasta / "quendo.log",
+                                  pasta / "tmp", pasta / "ledger.txt", pasta / "transcricao.txt"})
+            fs::remove_all(p);
+    };
+    // Where the response is stored: the first time the TEF folder is made durable.
+    Cenario(AprovadaCredito("1999"));
+    const fs::path registro = pasta / "registro.txt";
+    ambiente["QUENDO_REGISTRO_DE_CHAMADAS"] = registro.string();
+    ASSERT_EQ(Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "").codigo, 0);
+    ambiente.clear();
+    long guardada = 0;
+    for (const auto& l : Linhas(registro)) {
+        std::istringstream campos(l);
+        long n = 0;
+        std::string passo, resto;
+        campos >> n >> passo >> resto;
+        if (passo == "flush" && resto == "folder" && l.size() >= 4 &&
+            l.compare(l.size() - 4, 4, "/tef") == 0) {
+            guardada = n;
+            break;
+        }
+    }
+    ASSERT_GT(guardada, 0) << Ler(registro);
+
+    limpar();
+    ambiente["QUENDO_MORRER_NA_CHAMADA"] = std::to_string(guardada + 1);
+    const Execucao morta = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+    ambiente.clear();
+    ASSERT_EQ(morta.codigo, 128 + SIGKILL) << morta.erros;
+    ASSERT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("P|77|")));
+    EXPECT_EQ(Confirmacoes(), 0);
+    EXPECT_FALSE(fs::exists(resultado));
+
+    Cenario(AprovadaCredito("1999", "", "78"));
+    const Execucao seguinte = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+    ASSERT_EQ(seguinte.codigo, 0) << seguinte.erros;
+    EXPECT_THAT(Ler(resultado), ::testing::StartsWith("OK|E78|"));
+    Cenario(AprovadaCredito("1999", "", "79"));
+    ASSERT_EQ(Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "").codigo, 0);
+
+    EXPECT_THAT(Linhas(pasta / "ledger.txt"),
+                ElementsAre(HasSubstr("C|77|"), HasSubstr("C|78|"), HasSubstr("C|79|")));
+    // The pending one first, at the start of the next run, then each run's own.
+    EXPECT_THAT(Transcricao("PW_iConfirmation("),
+                ElementsAre(HasSubstr(", 77, L77,"), HasSubstr(", 78, L78,"), HasSubstr(", 79, L79,")));
 }
 
 } // namespace

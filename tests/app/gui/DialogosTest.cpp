@@ -1,13 +1,17 @@
 // The menu, field and timed message windows, driven by keys offscreen and found by object name.
 
 #include "app/InteracaoQt.h"
+#include "app/frConfiguraSerial.h"
 #include "app/frExibeMensagem.h"
+#include "app/frIncluirPagamento.h"
 #include "app/frMenuTEF.h"
 #include "app/frObtemCampo.h"
 
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -222,6 +226,77 @@ TEST(FormExibeMensagem, WithoutATimeOrAfterAClickItWaitsForOK) {
     EXPECT_EQ(Filho<QPushButton>(clicada, "btOK")->text().toStdString(), "OK");
     relogio.Dormir(10000);
     EXPECT_TRUE(clicada.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormIncluirPagamento, OpensOnCreditWithTheAmountDueAndSavesOnlyAPositiveAmount) {
+    TFormIncluirPagamento janela("-100,00");
+    janela.show();
+    auto* forma = Filho<QComboBox>(janela, "cbFormaPagamento");
+    auto* valor = Filho<QLineEdit>(janela, "edValorPago");
+    auto* gravar = Filho<QPushButton>(janela, "btGravar");
+    ASSERT_EQ(forma->count(), 7);
+    EXPECT_EQ(forma->itemText(0).toStdString(), "01 - Dinheiro");
+    EXPECT_EQ(forma->itemText(6).toStdString(), "99 - Outros");
+    EXPECT_EQ(forma->currentText().toStdString(), "03 - Cartão de Crédito");
+    EXPECT_EQ(valor->text().toStdString(), "100,00") << "the change's digits, read as cents";
+    EXPECT_TRUE(gravar->isEnabled());
+
+    valor->setFocus();
+    valor->end(false);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(valor, Qt::Key_Backspace);
+    EXPECT_EQ(valor->text().toStdString(), "0,00");
+    EXPECT_FALSE(gravar->isEnabled()) << "nothing to pay";
+    QTest::keyClicks(valor, "x7-,5");
+    EXPECT_EQ(valor->text().toStdString(), "0,75") << "only digits get in";
+    EXPECT_TRUE(gravar->isEnabled());
+    forma->setCurrentIndex(3);
+    QTest::mouseClick(gravar, Qt::LeftButton);
+    EXPECT_EQ(janela.result(), QDialog::Accepted);
+    EXPECT_EQ(janela.Codigo(), "04");
+    EXPECT_DOUBLE_EQ(janela.Valor(), 0.75);
+}
+
+TEST(ConfiguraSerial, ShowsTheDeviceAndWritesEveryChangeBackKeepingFlowConsistent) {
+    std::vector<std::string> erros;
+    TfrConfiguraSerial janela([&](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            erros.push_back(e.what());
+        }
+    });
+    janela.Device.SetBaud(250000);
+    janela.Device.SetData(7);
+    janela.Device.SetParity(static_cast<TOvraSerialParity>(2));
+    janela.Device.SetHandShake(hsXON_XOFF);
+    janela.show();
+    auto* baud = Filho<QComboBox>(janela, "cmbBaudRate");
+    EXPECT_EQ(baud->currentIndex(), -1) << "a rate outside the list selects nothing";
+    EXPECT_EQ(Filho<QListWidget>(janela, "cmbDataBits")->currentItem()->text().toStdString(), "7");
+    EXPECT_EQ(Filho<QListWidget>(janela, "cmbParity")->currentRow(), 2);
+    EXPECT_EQ(Filho<QListWidget>(janela, "cmbHandShaking")->currentRow(), static_cast<int>(hsXON_XOFF));
+    EXPECT_TRUE(Filho<QCheckBox>(janela, "chSoftFlow")->isChecked());
+
+    baud->setCurrentIndex(baud->findText("9600"));
+    EXPECT_EQ(janela.Device.Baud(), 9600);
+    // HardFlow means RTS/CTS: the handshake follows, and SoftFlow goes off.
+    Filho<QCheckBox>(janela, "chHardFlow")->click();
+    EXPECT_EQ(janela.Device.HandShake(), hsRTS_CTS);
+    EXPECT_EQ(Filho<QListWidget>(janela, "cmbHandShaking")->currentRow(), static_cast<int>(hsRTS_CTS));
+    EXPECT_FALSE(Filho<QCheckBox>(janela, "chSoftFlow")->isChecked());
+    Filho<QListWidget>(janela, "cmbHandShaking")->setCurrentRow(0);
+    EXPECT_FALSE(Filho<QCheckBox>(janela, "chHardFlow")->isChecked());
+
+    // A rate that is not a number is refused and only reported.
+    baud->setEditText("rápido");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_NE(erros[0].find("rápido"), std::string::npos);
+    EXPECT_EQ(janela.Device.Baud(), 9600);
 }
 
 } // namespace

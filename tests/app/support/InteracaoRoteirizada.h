@@ -7,6 +7,7 @@
 
 #include "app/Interacao.h"
 #include "app/TelaPrincipal.h"
+#include "platform/Text.h"
 
 #include <deque>
 #include <functional>
@@ -16,7 +17,8 @@
 namespace testsupport {
 
 struct PassoRoteiro {
-    std::string Tipo;     // "rastro", "erro", "info", "pergunta", "menu", "campo", "mensagem"
+    std::string Tipo;     // "rastro", "erro", "info", "pergunta", "tentar", "pagamento", "menu", "campo",
+                          // "mensagem"
     std::string Resposta; // menu: the index, "voltar" or "cancelar"; campo: "ok TEXT", "voltar" or
                           // "cancelar"; pergunta: "sim" or "nao"
 };
@@ -46,6 +48,23 @@ public:
     void ExibirErro(const std::string& texto) override { Proximo("erro", texto); }
     void ExibirInformacao(const std::string& texto) override { Proximo("info", texto); }
     bool Perguntar(const std::string& texto) override { return Proximo("pergunta", texto) == "sim"; }
+    // "sim", "nao" or "ignorar".
+    TRespostaSimNaoIgnorar PerguntarSimNaoIgnorar(const std::string& texto) override {
+        const std::string r = Proximo("tentar", texto);
+        return r == "sim"       ? TRespostaSimNaoIgnorar::Sim
+               : r == "ignorar" ? TRespostaSimNaoIgnorar::Ignorar
+                                : TRespostaSimNaoIgnorar::Nao;
+    }
+    // "CODE AMOUNT" (the amount with "." for decimals, "03 50.00") or "cancelar".
+    bool IncluirPagamento(const std::string& sugerido, TPagamentoIncluido& pagamento) override {
+        const std::string r = Proximo("pagamento", sugerido);
+        const auto espaco = r.find(' ');
+        if (espaco == std::string::npos)
+            return false;
+        pagamento.Codigo = r.substr(0, espaco);
+        pagamento.Valor = platform::ParseDecimal(r.substr(espaco + 1), '.').value_or(0);
+        return true;
+    }
     TResultadoDialogo PerguntarMenu(const TPedidoMenu& pedido, std::int32_t& item) override {
         Menus.push_back(pedido);
         const std::string r = Proximo("menu", pedido.Titulo);
@@ -116,6 +135,20 @@ public:
     void OcultarQRCode() override { ++QRCodesOcultados; }
     std::string Impressao;
     void ExibirImpressao(const std::string& texto) override { Impressao += texto; }
+    void LimparImpressao() override { Impressao.clear(); }
+    TEstadoTelaVenda Estado{};
+    std::string NumOperacao, ValorInicial;
+    TTotaisTelaVenda Totais;
+    std::vector<TLinhaPagamento> Pagamentos;
+    bool SimularErroDoctoFiscal = false;
+    void ExibirStatusVenda(const TEstadoTelaVenda& e) override { Estado = e; }
+    void ExibirCabecalhoVenda(const std::string& numero, const std::string& valorInicial) override {
+        NumOperacao = numero;
+        ValorInicial = valorInicial;
+    }
+    void ExibirTotaisVenda(const TTotaisTelaVenda& t) override { Totais = t; }
+    void ExibirPagamentos(const std::vector<TLinhaPagamento>& linhas) override { Pagamentos = linhas; }
+    void ExibirSimularErroDoctoFiscal(bool marcado) override { SimularErroDoctoFiscal = marcado; }
     void AtualizarBotaoOperacao(TTipoBotaoOperacao tipo) override { Botao = tipo; }
     void ProcessarMensagens() override {
         if (AoProcessar)

@@ -4,6 +4,7 @@
 #include "PGWebSimulada.h"
 #include "platform/FileSystem.h"
 #include "tests/support/ExpectThrowMsg.h"
+#include "tests/support/TEFAPIDeTeste.h"
 #include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -58,15 +59,8 @@ protected:
     Criar(TOvraTEFTratamentoTransacaoInicializacao inicio = tefopiProcessarPendentes,
           bool confirmarAutomaticamente = true,
           TOvraTEFTratamentoTransacaoPendente pendente = tefpenConfirmar) {
-        auto api = std::make_unique<TOvraTEFAPI>();
-        api->QuandoGravarLog = [this](const std::string& linha, bool& tratado) {
-            log.push_back(linha);
-            tratado = true;
-        };
-        api->SetDiretorioTrabalho(pasta.file("tef"));
-        api->SetTratamentoTransacaoInicializacao(inicio);
-        api->SetTratamentoTransacaoPendente(pendente);
-        api->ConfirmarTransacaoAutomaticamente = confirmarAutomaticamente;
+        auto api =
+            testsupport::NovaTEFAPI(log, pasta.file("tef"), inicio, pendente, confirmarAutomaticamente);
         api->DadosAutomacao().SetNomeAplicacao("Quendo");
         api->DadosAutomacao().SetVersaoAplicacao("1.0");
         api->DadosAutomacao().SetNomeSoftwareHouse("Ovra");
@@ -108,16 +102,9 @@ protected:
         return api;
     }
 
-    std::vector<std::string> ArquivosTEF() const {
-        auto arquivos = platform::ListFiles(pasta.file("tef") + "/", "Ovra_*.tef");
-        std::sort(arquivos.begin(), arquivos.end());
-        return arquivos;
-    }
+    std::vector<std::string> ArquivosTEF() const { return testsupport::ArquivosTEF(pasta.file("tef")); }
     std::string Conteudo(const std::string& arquivo) const {
-        std::ifstream f(pasta.file("tef") + "/" + arquivo, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+        return testsupport::ConteudoArquivo(pasta.file("tef") + "/" + arquivo);
     }
 
     testsupport::TempDir pasta;

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
 #include "tests/support/ExpectThrowMsg.h"
+#include "tests/support/TEFAPIDeTeste.h"
 #include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -63,15 +64,8 @@ protected:
     Criar(bool confirmarAutomaticamente = true,
           TOvraTEFTratamentoTransacaoPendente pendente = tefpenConfirmar,
           TOvraTEFTratamentoTransacaoInicializacao inicio = tefopiProcessarPendentes) {
-        auto api = std::make_unique<TOvraTEFAPI>();
-        api->QuandoGravarLog = [this](const std::string& linha, bool& tratado) {
-            log.push_back(linha);
-            tratado = true;
-        };
-        api->SetDiretorioTrabalho(pasta.file("tef"));
-        api->SetTratamentoTransacaoInicializacao(inicio);
-        api->SetTratamentoTransacaoPendente(pendente);
-        api->ConfirmarTransacaoAutomaticamente = confirmarAutomaticamente;
+        auto api =
+            testsupport::NovaTEFAPI(log, pasta.file("tef"), inicio, pendente, confirmarAutomaticamente);
         api->SetModelo(tefApiCliSiTEF);
         auto& driver = Driver(*api);
         driver.SetPathDLL(PastaCliSiTef());
@@ -115,16 +109,9 @@ protected:
         return dynamic_cast<TOvraTEFAPIClassCliSiTef&>(api.TEF());
     }
 
-    std::vector<std::string> ArquivosTEF() const {
-        auto arquivos = platform::ListFiles(pasta.file("tef") + "/", "Ovra_*.tef");
-        std::sort(arquivos.begin(), arquivos.end());
-        return arquivos;
-    }
+    std::vector<std::string> ArquivosTEF() const { return testsupport::ArquivosTEF(pasta.file("tef")); }
     std::string Conteudo(const std::string& arquivo) const {
-        std::ifstream f(pasta.file("tef") + "/" + arquivo, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+        return testsupport::ConteudoArquivo(pasta.file("tef") + "/" + arquivo);
     }
     bool Pagar(TOvraTEFAPI& api, const std::string& venda = "VENDA1") {
         return api.EfetuarPagamento(venda, platform::Currency::FromDouble(12.34), tefmpCartao, {teftcDebito},

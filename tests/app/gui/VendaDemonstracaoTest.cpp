@@ -1,0 +1,371 @@
+// The demonstration sale of "config" mode, driven through the real window and its widgets, with
+// the stand-in PayGo Web library loaded through the real loader; and the configuration page's
+// test buttons.
+
+#include "app/frPrincipal.h"
+
+#include "app/ComprovanteVenda.h"
+#include "platform/Environment.h"
+#include "tests/app/support/InteracaoRoteirizada.h"
+#include "tests/support/StandIn.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+const std::string kBiblioteca = std::string(QUENDO_PGWEB_STANDIN_DIR) + "/completa/libPGWebLib.so";
+
+// An approved credit of 60,00 that asks to be confirmed, with both receipt copies.
+const char* const kCredito60 =
+    "[transaction]\nstep = 0\nresult.50 = 77\nresult.53 = REDE\nresult.54 = LOJA1\n"
+    "result.66 = APROVADA\nresult.67 = 1\nresult.68 = L77\nresult.69 = E77\nresult.70 = AUT77\n"
+    "result.37 = 6000\nresult.84 = VIA CLIENTE\\x0D\\x0ACREDITO 60,00\nresult.83 = VIA "
+    "LOJA\\x0D\\x0AASSINATURA\n";
+
+// The acquirer's CNPJ that the networks table gives "REDE".
+const char* const kCNPJRede = "01.425.787/0001-04";
+
+std::string Ler(const std::string& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class VendaDemonstracao : public ::testing::Test {
+protected:
+    VendaDemonstracao() : standIn(kBiblioteca, "PWSim_Cenario", pasta.path()) {
+        platform::UnsetEnv(kVariavelRastro);
+        platform::SetEnv("PathPGWebLib", kBiblioteca);
+        interacao.RastrosLivres = true;
+        interacao.AoInesperado = [](const std::string& c) { ADD_FAILURE() << "unexpected prompt: " << c; };
+        std::ofstream(pasta.file("Quendo.ini"))
+            << "[TEF]\r\nGP=1\r\nLog=" << pasta.file("quendo.log")
+            << "\r\n[PosPrinter]\r\nPorta=FILE:" << impressora << "\r\nColunas=40\r\n";
+    }
+
+    void Abrir() {
+        TArgumentos args;
+        args.ModoExecucao = "config";
+        janela = std::make_unique<TfrmTefConfig>(interacao, args, pasta.file("Quendo.ini"),
+                                                 pasta.file("Venda.ini"));
+        janela->Nucleo().OvraTEFAPI1.SetDiretorioTrabalho(pasta.file("tef"));
+        janela->show();
+        QCoreApplication::processEvents();
+    }
+
+    template <class T> T* Filho(const char* nome) {
+        T* f = janela->findChild<T*>(nome);
+        EXPECT_NE(f, nullptr) << nome;
+        return f;
+    }
+    void Clicar(const char* nome) { QTest::mouseClick(Filho<QPushButton>(nome), Qt::LeftButton); }
+    std::string Texto(const char* nome) { return Filho<QLineEdit>(nome)->text().toStdString(); }
+    std::string Status() { return Filho<QLabel>("lStatus")->text().toStdString(); }
+    std::vector<std::vector<std::string>> Grade() {
+        auto* g = Filho<QTableWidget>("sgPagamentos");
+        std::vector<std::vector<std::string>> linhas;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            linhas.emplace_back();
+            for (int c = 0; c < g->columnCount(); ++c)
+                linhas.back().push_back(g->item(r, c)->text().toStdString());
+        }
+        return linhas;
+    }
+    std::string Log() { return Filho<QPlainTextEdit>("mLog")->toPlainText().toStdString(); }
+    // The prompts of one kind, traces left out.
+    std::vector<std::string> Chamadas(const std::string& tipo) {
+        std::vector<std::string> r;
+        for (const auto& c : interacao.Chamadas)
+            if (c.rfind(tipo + ": ", 0) == 0)
+                r.push_back(c);
+        return r;
+    }
+
+    testsupport::TempDir pasta;
+    std::string impressora = pasta.file("impressora.bin");
+    testsupport::StandIn standIn;
+    testsupport::InteracaoRoteirizada interacao;
+    std::unique_ptr<TfrmTefConfig> janela;
+};
+
+TEST_F(VendaDemonstracao, ACreditAndACashPaymentEndTheSaleWithItsReceipt) {
+    standIn.Cenario(kCredito60);
+    Abrir();
+    EXPECT_FALSE(Filho<QLabel>("imgPinPad")->pixmap().isNull()) << "the PIN pad's picture is linked in";
+    EXPECT_FALSE(Filho<QCheckBox>("cbEnviarImpressora")->isEnabled()) << "no printer before the page opens";
+    Clicar("btMudarPagina");
+    ASSERT_EQ(Status(), "CAIXA LIVRE") << Log();
+    EXPECT_TRUE(Filho<QCheckBox>("cbEnviarImpressora")->isEnabled()) << "the printer is active";
+    EXPECT_FALSE(Filho<QPushButton>("btPagamentos")->isEnabled());
+    EXPECT_FALSE(Filho<QWidget>("gbPagamentos")->isEnabled());
+
+    // Digits shift in from the right as cents; non-digits never reach the box.
+    auto* valorInicial = Filho<QLineEdit>("edValorInicial");
+    valorInicial->setFocus();
+    QTest::keyClicks(valorInicial, "1a0.0-00");
+    EXPECT_EQ(Texto("edValorInicial"), "100,00");
+    EXPECT_EQ(Status(), "EM VENDA");
+    EXPECT_EQ(Filho<QLabel>("lNumOperacao")->text().toStdString(), "000001");
+    EXPECT_EQ(Texto("edTotalOperacao"), "100,00");
+    EXPECT_TRUE(Filho<QPushButton>("btPagamentos")->isEnabled());
+    EXPECT_FALSE(Filho<QPushButton>("btMudarPagina")->isEnabled())
+        << "no page switch in the middle of a sale";
+
+    // "Pagamentos" opens the add-payment dialog with the amount still due.
+    interacao.Passo("pagamento", "03 60.00");
+    Clicar("btPagamentos");
+    EXPECT_THAT(Chamadas("pagamento"), ElementsAre("pagamento: -100,00")) << "read as cents: 100,00";
+    EXPECT_EQ(Status(), "EM PAGAMENTO");
+    EXPECT_THAT(Grade(), ElementsAre(ElementsAre("001", "03 - Cartão de Crédito", "60,00", "E77", "REDE",
+                                                 "Confirmada", kCNPJRede)));
+    EXPECT_EQ(Texto("edTotalPago"), "60,00");
+    EXPECT_EQ(Texto("edTroco"), "0,00") << "nothing to give back while the sale is not paid";
+    EXPECT_TRUE(Filho<QPlainTextEdit>("mImpressao")->toPlainText().isEmpty())
+        << "a payment's receipts are not printed as it ends";
+
+    interacao.Passo("pagamento", "01 50.00");
+    Clicar("btIncluirPagamento");
+    EXPECT_EQ(Chamadas("pagamento").back(), "pagamento: -40,00");
+    EXPECT_EQ(Status(), "FINALIZADA") << Log();
+    EXPECT_THAT(Grade(), ElementsAre(ElementsAre("001", "03 - Cartão de Crédito", "60,00", "E77", "REDE",
+                                                 "Confirmada", kCNPJRede),
+                                     ElementsAre("002", "01 - Dinheiro", "50,00", "", "", "Confirmada", "")));
+    EXPECT_EQ(Texto("edTotalPago"), "110,00");
+    EXPECT_EQ(Texto("edTroco"), "10,00");
+
+    // The sale receipt, 40 columns wide, shown and printed.
+    const std::string saida = Filho<QPlainTextEdit>("mImpressao")->toPlainText().toStdString();
+    for (const char* linha : {
+             "------- COMPROVANTE DE OPERAÇÃO --------\n",
+             "Número: <n>000001</n>\n",
+             "Valor Inicial...: <n>100,00</n>\n",
+             "VALOR FINAL.....: <n>100,00</n>\n",
+             "-------------- Pagamentos --------------\n",
+             "03 - Cartão de Crédito    60,00     REDE\n",
+             "01 - Dinheiro           50,00           \n",
+             "Total Pago......: <n>110,00</n>\n",
+             "Troco...........: <n>10,00</n>\n",
+         })
+        EXPECT_THAT(saida, HasSubstr(linha));
+    EXPECT_THAT(Ler(impressora), HasSubstr("Troco...........: ")) << "sent to the printer too";
+    EXPECT_EQ(standIn.Transcricao("PW_iConfirmation").size(), 1u) << "the credit is confirmed once";
+
+    // The sale file: the finished sale and both payments, in order.
+    const std::string arquivo = Ler(pasta.file("Venda.ini"));
+    EXPECT_THAT(arquivo, HasSubstr("[Pagto000]"));
+    EXPECT_THAT(arquivo, HasSubstr("[Pagto001]"));
+    EXPECT_THAT(arquivo, Not(HasSubstr("[Pagto002]")));
+    TVenda venda(pasta.file("Venda.ini"));
+    venda.Ler();
+    EXPECT_EQ(venda.NumOperacao, 1);
+    EXPECT_EQ(venda.Status, stsFinalizada);
+    EXPECT_EQ(venda.ValorInicial, Currency::FromCents(10000));
+    ASSERT_EQ(venda.Pagamentos.Count(), 2u);
+    const TPagamento& credito = venda.Pagamentos.Objects(0);
+    EXPECT_EQ(credito.TipoPagamento, "03");
+    EXPECT_EQ(credito.ValorPago, Currency::FromCents(6000));
+    EXPECT_EQ(credito.NSU, "E77");
+    EXPECT_TRUE(credito.Confirmada);
+    EXPECT_EQ(venda.Pagamentos.Objects(1).TipoPagamento, "01");
+    EXPECT_EQ(venda.Pagamentos.Objects(1).ValorPago, Currency::FromCents(5000));
+
+    // "Liberar" frees the register: the next sale starts from nothing.
+    auto* botao = Filho<QPushButton>("btOperacao");
+    EXPECT_EQ(botao->text().toStdString(), "ESC - Liberar");
+    QTest::mouseClick(botao, Qt::LeftButton);
+    EXPECT_EQ(Status(), "CAIXA LIVRE");
+    EXPECT_TRUE(Grade().empty());
+    EXPECT_EQ(Texto("edValorInicial"), "0,00");
+    EXPECT_TRUE(Filho<QPlainTextEdit>("mImpressao")->toPlainText().isEmpty());
+    EXPECT_TRUE(Filho<QPushButton>("btMudarPagina")->isEnabled());
+}
+
+TEST_F(VendaDemonstracao, ExcluirOnTheHeaderOrAConfirmedPaymentOnlyLogsWhy) {
+    // The credit, then the host's refund of it.
+    standIn.Cenario(std::string(kCredito60) +
+                    "[transaction]\nstep = 0\nresult.50 = 78\nresult.53 = REDE\nresult.66 = CANCELADA\n"
+                    "result.67 = 1\nresult.68 = L78\nresult.69 = E78\nresult.88 = E77\nresult.37 = 6000\n");
+    Abrir();
+    Clicar("btMudarPagina");
+    QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "10000");
+    interacao.Passo("pagamento", "03 60.00");
+    Clicar("btPagamentos");
+    ASSERT_EQ(Grade().size(), 1u);
+
+    Filho<QTableWidget>("sgPagamentos")->setCurrentCell(-1, -1);
+    Clicar("btExcluirPagamento");
+    EXPECT_THAT(Log(), HasSubstr("Indice de pagamento [-1] inválido"));
+    Filho<QTableWidget>("sgPagamentos")->setCurrentCell(0, 0);
+    Clicar("btExcluirPagamento");
+    EXPECT_THAT(Log(), HasSubstr("Pagamento TEF [E77] já foi Confirmado."));
+    EXPECT_EQ(Grade()[0][5], "Confirmada");
+    EXPECT_EQ(Status(), "EM PAGAMENTO");
+
+    // Cancelling the whole sale undoes the confirmed credit at the host.
+    QTest::keyClick(janela.get(), Qt::Key_Escape);
+    EXPECT_EQ(Status(), "CANCELADA") << Log();
+    EXPECT_EQ(standIn.Transcricao("PW_iNewTransac(34)").size(), 1u) << "one refund";
+    EXPECT_EQ(Grade()[0][5], "Cancelada");
+    EXPECT_EQ(Filho<QPushButton>("btOperacao")->text().toStdString(), "ESC - Liberar");
+}
+
+TEST_F(VendaDemonstracao, WithoutAPrinterTheOperationPageStillOpensAndOnlyShowsWhatItPrints) {
+    std::ofstream(pasta.file("Quendo.ini")) << "[TEF]\r\nGP=1\r\nLog=" << pasta.file("quendo.log") << "\r\n";
+    Abrir();
+    Clicar("btMudarPagina");
+    EXPECT_EQ(Status(), "CAIXA LIVRE");
+    EXPECT_THAT(Log(), HasSubstr("Porta não definida"));
+    EXPECT_TRUE(janela->Nucleo().OvraTEFAPI1.Inicializado());
+    EXPECT_FALSE(Filho<QPushButton>("btImprimir")->isEnabled());
+    EXPECT_FALSE(Filho<QCheckBox>("cbEnviarImpressora")->isEnabled());
+    QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "1000");
+    interacao.Passo("pagamento", "01 10.00");
+    Clicar("btPagamentos");
+    EXPECT_EQ(Status(), "FINALIZADA");
+    EXPECT_THAT(Filho<QPlainTextEdit>("mImpressao")->toPlainText().toStdString(), HasSubstr("01 - Dinheiro"));
+
+    // Back to the configuration page: the TEF API is released, so its settings can change.
+    Clicar("btMudarPagina");
+    EXPECT_FALSE(janela->Nucleo().OvraTEFAPI1.Inicializado());
+    EXPECT_EQ(Filho<QPushButton>("btMudarPagina")->text().toStdString(), "Operação TEF");
+}
+
+TEST_F(VendaDemonstracao, AdministrativoRunsTheLibrarysMenuOperationAndPrintsItsReport) {
+    standIn.Cenario("[transaction]\nstep = 0\nresult.66 = RELATORIO EMITIDO\nresult.83 = RELATORIO DO DIA\n");
+    Abrir();
+    Clicar("btMudarPagina");
+    ASSERT_TRUE(Filho<QPushButton>("btAdministrativo")->isEnabled());
+    Clicar("btAdministrativo");
+    EXPECT_EQ(Status(), "FINALIZADA") << Log();
+    EXPECT_EQ(Filho<QLabel>("lNumOperacao")->text().toStdString(), "000001");
+    EXPECT_THAT(Filho<QPlainTextEdit>("mImpressao")->toPlainText().toStdString(),
+                HasSubstr("RELATORIO DO DIA"));
+    EXPECT_EQ(Filho<QPushButton>("btOperacao")->text().toStdString(), "ESC - Liberar");
+    EXPECT_TRUE(janela->Nucleo().SucessoOperacao);
+}
+
+TEST_F(VendaDemonstracao, ThePinPadButtonsShowAMessageAndAskForACPF) {
+    standIn.Cenario("userdata = 0|12345678909\n");
+    Abrir();
+    Clicar("btMudarPagina");
+    Clicar("btMsgPinPad");
+    const auto exibicoes = standIn.Transcricao("PW_iPPDisplay");
+    ASSERT_EQ(exibicoes.size(), 1u) << Log();
+    // The "|" becomes the PIN pad's line break: the date and time go on the second line.
+    EXPECT_THAT(exibicoes[0],
+                ::testing::MatchesRegex(
+                    R"(PW_iPPDisplay\(PROJETO OVRA\\x0D[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\) = 0)"));
+    interacao.Passo("info");
+    Clicar("btSolicitaCPF");
+    EXPECT_THAT(Chamadas("info"), ElementsAre("info: CPF digitado: 12345678909")) << Log();
+}
+
+TEST_F(VendaDemonstracao, TheHostsTotalWithdrawalAndDiscountAdjustWhatAPaymentCounts) {
+    const struct {
+        const char* resposta; // the host's fields beside an approved credit of 100,00
+        std::int64_t pago, acrescimo, desconto;
+    } casos[] = {
+        {"result.37 = 10000\n", 10000, 0, 0},
+        {"result.37 = 12000\nresult.74 = 2000\n", 12000, 0, 0}, // a withdrawal is paid out on top
+        {"result.37 = 10100\n", 10000, 100, 0},                 // charged more: the sale's surcharge
+        {"result.37 = 9900\n", 9900, 0, 0},                     // charged less: counts what was charged
+        {"result.37 = 9500\nresult.73 = 500\n", 9500, 0, 500},  // the host's discount
+    };
+    Abrir();
+    Clicar("btMudarPagina");
+    TQuendoApp& nucleo = janela->Nucleo();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.resposta);
+        standIn.Cenario(
+            std::string("[transaction]\nstep = 0\nresult.50 = 90\nresult.53 = REDE\n"
+                        "result.66 = APROVADA\nresult.67 = 1\nresult.68 = L90\nresult.69 = E90\n") +
+            c.resposta);
+        nucleo.SetStatusVenda(stsLivre);
+        nucleo.DigitarValor(TCampoValor::ValorInicial, "50000");
+        nucleo.SetStatusVenda(stsEmPagamento);
+        nucleo.AdicionarPagamento("03", 100);
+        ASSERT_EQ(nucleo.Venda().Pagamentos.Count(), 1u) << Log();
+        EXPECT_EQ(nucleo.Venda().Pagamentos.Objects(0).ValorPago, Currency::FromCents(c.pago));
+        EXPECT_EQ(nucleo.Venda().TotalAcrescimo, Currency::FromCents(c.acrescimo));
+        EXPECT_EQ(nucleo.Venda().TotalDesconto, Currency::FromCents(c.desconto));
+        EXPECT_EQ(Texto("edTotalPago"), FormatarValor(Currency::FromCents(c.pago)));
+        EXPECT_EQ(Status(), "EM PAGAMENTO");
+    }
+}
+
+TEST_F(VendaDemonstracao, TestarTEFLeavesTheTEFApiAsItFoundItSoTheSettingsCanChange) {
+    Abrir();
+    auto* gp = Filho<QComboBox>("cbxGP");
+    ASSERT_EQ(gp->currentText().toStdString(), "tefApiPayGoWeb");
+    interacao.Passo("info");
+    Clicar("btTestarTEF");
+    EXPECT_EQ(interacao.Chamadas.back(), "info: TEF tefApiPayGoWeb ATIVO") << Log();
+    EXPECT_FALSE(janela->Nucleo().OvraTEFAPI1.Inicializado());
+
+    // Another library now: the test runs with it, not against a TEF API still holding the last one.
+    // (A TEF API that kept the last library would refuse the change: "Modelo não pode ser modificado
+    // após TEF Inicializado".)
+    gp->setCurrentIndex(0);
+    interacao.Passo("erro"); // the end of the operation shows the failure...
+    interacao.Passo("erro"); // ...and so does the test
+    Clicar("btTestarTEF");
+    const auto erros = Chamadas("erro");
+    ASSERT_EQ(erros.size(), 2u);
+    EXPECT_EQ(erros[1], "erro: TOvraTEFAPIClass.InterpretarDadosDaTransacao não implementado.");
+    EXPECT_FALSE(janela->Nucleo().OvraTEFAPI1.Inicializado());
+
+    gp->setCurrentIndex(1);
+    Clicar("btMudarPagina");
+    EXPECT_EQ(Status(), "CAIXA LIVRE") << Log();
+    EXPECT_TRUE(janela->Nucleo().OvraTEFAPI1.Inicializado());
+}
+
+TEST_F(VendaDemonstracao, ThePrinterTestPrintsItsPageOrShowsWhyNot) {
+    Abrir();
+    interacao.Passo("erro");
+    Filho<QComboBox>("cbxPorta")->setCurrentText("");
+    Clicar("btTestarPosPrinter");
+    EXPECT_EQ(interacao.Chamadas.back(), "erro: Falha ao ativar a Impressora\r\nPorta não definida");
+
+    Filho<QComboBox>("cbxPorta")->setCurrentText(QString::fromStdString("FILE:" + impressora));
+    Clicar("btTestarPosPrinter");
+    const std::string saida = Filho<QPlainTextEdit>("mImpressao")->toPlainText().toStdString();
+    EXPECT_THAT(saida, HasSubstr("FONTE NORMAL: 40 Colunas\n....+....1....+....2....+....3....+....4\n"));
+    EXPECT_THAT(saida, HasSubstr("TESTE DE ACENTOS. ÁÉÍÓÚáéíóú"));
+    EXPECT_THAT(Ler(impressora), HasSubstr("FONTE NEGRITO"));
+    EXPECT_TRUE(Filho<QCheckBox>("cbEnviarImpressora")->isChecked());
+}
+
+TEST_F(VendaDemonstracao, ThePortListEndsWithTheThreeExamples) {
+    Abrir();
+    auto* porta = Filho<QComboBox>("cbxPorta");
+    ASSERT_GE(porta->count(), 3);
+    EXPECT_EQ(porta->itemText(porta->count() - 3).toStdString(), "TCP:192.168.0.31:9100");
+    EXPECT_THAT(porta->itemText(porta->count() - 2).toStdString(), ::testing::StartsWith("\\\\"));
+    EXPECT_THAT(porta->itemText(porta->count() - 2).toStdString(), ::testing::EndsWith("\\Epson"));
+    EXPECT_EQ(porta->itemText(porta->count() - 1).toStdString(), "c:\\temp\\ecf.txt");
+    EXPECT_EQ(porta->currentText().toStdString(), "FILE:" + impressora) << "the configured port stays";
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// Any bytes as a printer's input: the preview renders them at both paper widths without throwing,
+// reading past the input or growing past its height limit; the picture is as large as its size says,
+// every mark lies on it, and the PNG of it is made.
+
+#include "posprinter/OvraPreview.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#define Exigir(condicao) ((condicao) ? (void)0 : Falhar(#condicao, __LINE__))
+
+namespace {
+
+[[noreturn]] void Falhar(const char* condicao, int linha) {
+    std::fprintf(stderr, "fuzz_preview.cpp:%d: falhou: %s\n", linha, condicao);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+    const std::string_view entrada(reinterpret_cast<const char*>(dados), tamanho);
+    for (int largura : {preview::kLargura80mm, preview::kLargura58mm}) {
+        const preview::TOvraPreviewImagem img = preview::RenderizarEscPos(entrada, largura);
+        Exigir(img.Largura == largura);
+        Exigir(img.Altura >= 1 && img.Altura <= preview::kAlturaMaxima);
+        Exigir(img.Pontos.size() == img.BytesPorLinha() * static_cast<std::size_t>(img.Altura));
+        for (const auto& m : img.Marcas)
+            Exigir(m.y >= 0 && m.y <= img.Altura);
+        if (largura == preview::kLargura58mm && img.Altura <= 4096)
+            Exigir(!preview::PreviewParaPng(img).empty());
+    }
+    return 0;
+}
