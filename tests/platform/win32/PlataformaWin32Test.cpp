@@ -1,12 +1,14 @@
 // First, alone: the header must compile by itself.
 #include "platform/FileSystem.h"
 
+#include "platform/Bluetooth.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "platform/PortFile.h"
 #include "platform/SerialPort.h"
 #include "platform/Spooler.h"
 #include "platform/TcpSocket.h"
+#include "platform/UsbPrinter.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +337,56 @@ TEST(SpoolerWin32Test, UnknownPrinterIsNotOpened) {
 TEST(SpoolerWin32Test, RawJobReachesThePrinter) {
     GTEST_SKIP() << "Wine's print spooler hands jobs to the host's CUPS, where the test machine has no "
                     "queue of its own; the Linux tests print RAW jobs to a private cupsd";
+}
+
+// ---- USB and Bluetooth printers -----------------------------------------------------------------
+
+TEST(UsbPrinterWin32Test, ListingAnswersAndAMissingInterfaceSaysSo) {
+    // Wine has no USB printing driver: the list is empty there, and listing must still not fail.
+    EXPECT_NO_THROW(platform::ListUsbPrinters());
+    const std::string caminho = R"(\\?\usb#vid_0000&pid_0000#quendo#{28d78fad-5a12-11d1-ae5b-0000f803a8c2})";
+    platform::UsbPrinter impressora;
+    std::error_code erro;
+    impressora.Open(caminho, erro);
+    EXPECT_TRUE(erro);
+    EXPECT_FALSE(impressora.IsOpen());
+    try {
+        impressora.Write("recibo");
+        ADD_FAILURE() << "a write to a printer never opened succeeded";
+    } catch (const platform::PlatformError& e) {
+        EXPECT_NE(std::string(e.what()).find(caminho), std::string::npos) << e.what();
+    }
+}
+
+// A file stands for the driver's device: a receipt longer than one request reaches it whole and in
+// order, and the printer closes.
+TEST(UsbPrinterWin32Test, AReceiptLongerThanOneRequestArrivesWhole) {
+    TempDir dir;
+    const std::string destino = dir.file("usb.prn");
+    Gravar(destino, "");
+    std::string recibo;
+    for (int i = 0; i < 10000; ++i)
+        recibo += static_cast<char>('A' + i % 26);
+    platform::UsbPrinter impressora;
+    impressora.Open(destino);
+    ASSERT_TRUE(impressora.IsOpen());
+    EXPECT_EQ(impressora.Via(), "node");
+    impressora.Write(recibo.substr(0, 5000));
+    impressora.Write(recibo.substr(5000));
+    impressora.Close();
+    EXPECT_FALSE(impressora.IsOpen());
+    EXPECT_EQ(platform::ReadFile(destino), recibo);
+}
+
+TEST(BluetoothWin32Test, NotDrivenHereAndSaysSo) {
+    platform::BluetoothAdapter adaptador;
+    EXPECT_THROW(adaptador.Dispositivos(), platform::PlatformError);
+    platform::BluetoothSocket link;
+    std::error_code erro;
+    link.Connect("00:11:22:33:44:55", erro);
+    EXPECT_EQ(erro, std::errc::not_supported);
+    EXPECT_EQ(erro.message(), "não suportado neste sistema");
+    EXPECT_FALSE(link.IsConnected());
 }
 
 // ---- TCP ------------------------------------------------------------------------------------------
