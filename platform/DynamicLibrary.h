@@ -3,6 +3,14 @@
 #include <string>
 #include <system_error>
 
+// The calling convention of the vendors' entry points, for the function types of a library's
+// exports: stdcall on 32-bit Windows (where the 32-bit build checks it), the platform's own elsewhere.
+#if defined(_WIN32) && !defined(_WIN64)
+#define OVRA_VENDOR_CALL __stdcall
+#else
+#define OVRA_VENDOR_CALL
+#endif
+
 namespace platform {
 
 // A dynamic library loaded by path; freed when the object dies or Free is called.

@@ -41,7 +41,8 @@ private:
 
     std::string fNome;
     bool fAberta = false;
-    int fTrabalho = 0; // job id; 0 when no document is open
+    int fTrabalho = 0;                            // job id; 0 when no document is open
+    [[maybe_unused]] void* fImpressora = nullptr; // the open printer, where the spooler hands out a handle
 };
 
 } // namespace platform

@@ -24,14 +24,6 @@ inline constexpr const char* COvraHookErroFechar = "Erro ao Fechar a porta %s da
 inline constexpr const char* COvraHookErroEnviar = "Erro ao Enviar Dados para porta %s da impressora %s";
 inline constexpr const char* COvraHookErroLer = "Erro ao Ler Dados da porta %s da impressora %s";
 
-// The calling convention of the makers' libraries: stdcall on 32-bit Windows, the platform's own
-// elsewhere.
-#if defined(_WIN32) && !defined(_WIN64)
-#define OVRA_HOOK_CALL __stdcall
-#else
-#define OVRA_HOOK_CALL
-#endif
-
 class TOvraPosPrinterHook {
 public:
     TOvraPosPrinterHook() = default;

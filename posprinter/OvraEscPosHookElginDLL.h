@@ -32,12 +32,12 @@ public:
     void WriteData(const std::string& AData) override;
     std::string ReadData(int NumBytes, int ATimeOut) override;
 
-    using TPrtPrinterCreatorW = std::int32_t(OVRA_HOOK_CALL*)(void** printer, const char16_t* model);
-    using TPrtPortOpenW = std::int32_t(OVRA_HOOK_CALL*)(void* printer, const char16_t* portSetting);
-    using TPrtPortClose = std::int32_t(OVRA_HOOK_CALL*)(void* printer);
-    using TPrtDirectIO = std::int32_t(OVRA_HOOK_CALL*)(void* printer, const unsigned char* writeData,
-                                                       std::uint32_t writeNum, unsigned char* readData,
-                                                       std::uint32_t readNum, std::uint32_t* readedNum);
+    using TPrtPrinterCreatorW = std::int32_t(OVRA_VENDOR_CALL*)(void** printer, const char16_t* model);
+    using TPrtPortOpenW = std::int32_t(OVRA_VENDOR_CALL*)(void* printer, const char16_t* portSetting);
+    using TPrtPortClose = std::int32_t(OVRA_VENDOR_CALL*)(void* printer);
+    using TPrtDirectIO = std::int32_t(OVRA_VENDOR_CALL*)(void* printer, const unsigned char* writeData,
+                                                         std::uint32_t writeNum, unsigned char* readData,
+                                                         std::uint32_t readNum, std::uint32_t* readedNum);
 
 private:
     TPrtPrinterCreatorW fPrtPrinterCreatorW = nullptr;

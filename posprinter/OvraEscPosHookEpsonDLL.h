@@ -32,11 +32,11 @@ public:
     std::string ReadData(int NumBytes, int ATimeOut) override;
 
     // Every function answers 1 for success, except the status readers, which answer the status.
-    using TIniciaPorta = std::int32_t(OVRA_HOOK_CALL*)(const char* porta);
-    using TFechaPorta = std::int32_t(OVRA_HOOK_CALL*)();
-    using TComandoTX = std::int32_t(OVRA_HOOK_CALL*)(const char* comando, std::int32_t tamanho);
-    using TLeStatus = std::int32_t(OVRA_HOOK_CALL*)();
-    using TLeTexto = std::int32_t(OVRA_HOOK_CALL*)(char* buffer);
+    using TIniciaPorta = std::int32_t(OVRA_VENDOR_CALL*)(const char* porta);
+    using TFechaPorta = std::int32_t(OVRA_VENDOR_CALL*)();
+    using TComandoTX = std::int32_t(OVRA_VENDOR_CALL*)(const char* comando, std::int32_t tamanho);
+    using TLeStatus = std::int32_t(OVRA_VENDOR_CALL*)();
+    using TLeTexto = std::int32_t(OVRA_VENDOR_CALL*)(char* buffer);
 
 private:
     enum class Pedido { Nenhum, Status, Identificacao };

@@ -1477,18 +1477,4 @@ void GravarPreviewPng(const TOvraPreviewImagem& imagem, const std::string& camin
     platform::WriteFileDurable(caminho, PreviewParaPng(imagem));
 }
 
-std::string CaminhoPngDoPreview(const std::string& captura) {
-    const std::size_t barra = captura.find_last_of("/\\");
-    const std::size_t ponto = captura.rfind('.');
-    const bool temExtensao = ponto != std::string::npos && (barra == std::string::npos || ponto > barra + 1);
-    if (!temExtensao)
-        return captura + ".png";
-    std::string extensao = captura.substr(ponto);
-    for (char& c : extensao)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (extensao == ".png")
-        return captura + ".png";
-    return captura.substr(0, ponto) + ".png";
-}
-
 } // namespace preview

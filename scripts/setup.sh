@@ -23,6 +23,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libzxing-dev fonts-dejavu-core xvfb xauth
   # the receipt preview: its PNG pictures, and a second reader of its bar codes in the tests
   libpng-dev zbar-tools
+  # the Windows cross builds (MinGW-w64 with posix threads, GoogleTest's source) and Wine, which runs
+  # the 64-bit tests
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
+  # the Debian packages: dpkg-shlibdeps finds the program's library dependencies
+  dpkg-dev
 )
 
 missing=()

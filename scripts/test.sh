@@ -3,16 +3,19 @@
 # compiler:
 #   clang  Debug under AddressSanitizer and UndefinedBehaviorSanitizer, with the libFuzzer targets
 #          (so they come from the same build), each fuzzed for QUENDO_FUZZ_SECONDS (default 60);
-#   gcc    Release, no sanitizers: the optimiser's own warnings, and the code as it ships.
-# The builds go to ${QUENDO_TEST_BUILD:-build/test}-clang and -gcc; QUENDO_TEST_COMPILERS="gcc"
-# (or "clang") runs one of them only.
+#   gcc    Release, no sanitizers: the optimiser's own warnings, and the code as it ships; then the
+#          Debian packages, quendo installed from them and run (scripts/pacote-deb.sh);
+#   windows  the MinGW-w64 cross builds, the 64-bit core tests under Wine, the files written on
+#          Linux and on Windows compared, the 32-bit build (scripts/test-windows.sh).
+# The builds go to ${QUENDO_TEST_BUILD:-build/test}-clang, -gcc, -win64 and -win32;
+# QUENDO_TEST_COMPILERS="gcc" (or "clang", "windows", or any two) runs those only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
 build=${QUENDO_TEST_BUILD:-build/test}
-compilers=${QUENDO_TEST_COMPILERS:-clang gcc}
+compilers=${QUENDO_TEST_COMPILERS:-clang gcc windows}
 jobs=$(nproc)
 
 # ccache finds a build of another checkout of the same sources (a fresh clone in CI, a worktree):
@@ -32,12 +35,18 @@ for compiler in $compilers; do
     gcc)
       options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
                -DQUENDO_SANITIZE=OFF -DQUENDO_FUZZ=OFF) ;;
+    windows)
+      scripts/test-windows.sh "$build"
+      continue ;;
     *)
-      echo "test: unknown compiler '$compiler' (clang or gcc)" >&2
+      echo "test: unknown compiler '$compiler' (clang, gcc or windows)" >&2
       exit 2 ;;
   esac
   echo "test: $compiler in $build-$compiler"
   cmake -S . -B "$build-$compiler" -G Ninja "${options[@]}" >/dev/null
   cmake --build "$build-$compiler" -j "$jobs"
   ctest --test-dir "$build-$compiler" --output-on-failure -j "$jobs"
+  if [ "$compiler" = gcc ]; then
+    scripts/pacote-deb.sh "$build-$compiler"
+  fi
 done

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/FaultInjection.h"
+#include "platform/FileNames.h"
 #include "platform/PlatformError.h"
 #include "platform/Text.h"
 
@@ -84,60 +85,6 @@ bool Sincronizar(int fd) {
     return true;
 }
 
-// The same rules as the mask of the Windows build: '*' is any run of characters, '?' is one, the
-// rest compares exactly ('[' is an ordinary character, as it is in Windows file names).
-bool Casa(std::string_view nome, std::string_view mascara) {
-    std::size_t n = 0, m = 0;
-    std::size_t estrela = std::string_view::npos, retomada = 0;
-    while (n < nome.size()) {
-        if (m < mascara.size() && (mascara[m] == '?' || mascara[m] == nome[n])) {
-            ++n;
-            ++m;
-        } else if (m < mascara.size() && mascara[m] == '*') {
-            estrela = m++;
-            retomada = n;
-        } else if (estrela != std::string_view::npos) {
-            m = estrela + 1;
-            n = ++retomada;
-        } else {
-            return false;
-        }
-    }
-    while (m < mascara.size() && mascara[m] == '*')
-        ++m;
-    return m == mascara.size();
-}
-
-std::string NomeTemporario(const std::string& caminho) {
-    // Hidden and named after its target, so a folder listing for "intpos.*" never picks up a file
-    // half written, and a left-over (after a power cut) still tells whose it was. The process id
-    // and a counter keep writers in different processes and threads apart.
-    static std::atomic<unsigned> contador{0};
-    std::string pasta = ExtractFileDir(caminho);
-    std::string prefixo = pasta.empty() ? std::string() : IncludeTrailingPathDelimiter(pasta);
-    return prefixo + "." + ExtractFileName(caminho) + "." + std::to_string(::getpid()) + "." +
-           std::to_string(contador++) + ".tmp";
-}
-
-// The reverse of NomeTemporario: the target's name and the writer's process id, when `nome` is
-// exactly "." + target + "." + pid + "." + counter + ".tmp".
-bool LerNomeTemporario(std::string_view nome, std::string_view& alvo, std::string_view& pid) {
-    constexpr std::string_view Fim = ".tmp";
-    if (nome.size() <= Fim.size() + 1 || nome.front() != '.' || !nome.ends_with(Fim))
-        return false;
-    std::string_view resto = nome.substr(1, nome.size() - 1 - Fim.size());
-    const std::size_t antesContador = resto.rfind('.');
-    if (antesContador == std::string_view::npos || !AllDigits(resto.substr(antesContador + 1)))
-        return false;
-    resto = resto.substr(0, antesContador);
-    const std::size_t antesPid = resto.rfind('.');
-    if (antesPid == std::string_view::npos || antesPid == 0 || !AllDigits(resto.substr(antesPid + 1)))
-        return false;
-    alvo = resto.substr(0, antesPid);
-    pid = resto.substr(antesPid + 1);
-    return true;
-}
-
 // Whether the process that named a temporary may still be writing it. This process is not (see
 // ListDurableWriteLeftovers); a number that is no process id at all names no one.
 bool EscritorVivo(std::string_view pid) {
@@ -197,29 +144,6 @@ std::string ExecutableDirectory() {
     }
 }
 
-std::string IncludeTrailingPathDelimiter(std::string_view pasta) {
-    std::string resultado(pasta);
-    // An empty folder means the current one; turning it into "/" would send files to the root.
-    if (!resultado.empty() && resultado.back() != PathDelim)
-        resultado += PathDelim;
-    return resultado;
-}
-
-std::string ExtractFileDir(std::string_view caminho) {
-    std::size_t barra = caminho.rfind(PathDelim);
-    if (barra == std::string_view::npos)
-        return {};
-    std::size_t fim = caminho.find_last_not_of(PathDelim, barra);
-    if (fim == std::string_view::npos)
-        return std::string(1, PathDelim); // the root keeps its only separator
-    return std::string(caminho.substr(0, fim + 1));
-}
-
-std::string ExtractFileName(std::string_view caminho) {
-    std::size_t barra = caminho.rfind(PathDelim);
-    return std::string(barra == std::string_view::npos ? caminho : caminho.substr(barra + 1));
-}
-
 bool FileExists(const std::string& caminho) {
     struct stat info {};
     return ::stat(caminho.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -242,7 +166,7 @@ std::vector<std::string> ListFiles(const std::string& pasta, const std::string& 
     std::vector<std::string> nomes;
     while (const dirent* entrada = ::readdir(dir.get())) {
         std::string_view nome = entrada->d_name;
-        if (!Casa(nome, mascara))
+        if (!nomes::Casa(nome, mascara))
             continue;
         bool regular = entrada->d_type == DT_REG;
         // Links count by what they point at; some file systems do not fill d_type at all.
@@ -383,7 +307,7 @@ void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
     std::string temporario;
     int criado = -1;
     for (int tentativa = 0; criado < 0 && tentativa < 100; ++tentativa) {
-        temporario = NomeTemporario(caminho);
+        temporario = nomes::NomeTemporario(caminho, static_cast<std::uint64_t>(::getpid()));
         // 0644 through open lets the kernel apply the umask, as for any new file of the program.
         criado = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (criado < 0 && errno != EEXIST)
@@ -415,7 +339,7 @@ std::vector<std::string> ListDurableWriteLeftovers(const std::string& pasta, con
     std::vector<std::string> sobras;
     for (std::string& nome : ListFiles(pasta, "." + mascara + ".*.*.tmp")) {
         std::string_view alvo, pid;
-        if (LerNomeTemporario(nome, alvo, pid) && Casa(alvo, mascara) && !EscritorVivo(pid))
+        if (nomes::LerNomeTemporario(nome, alvo, pid) && nomes::Casa(alvo, mascara) && !EscritorVivo(pid))
             sobras.push_back(std::move(nome));
     }
     return sobras;

@@ -1,6 +1,6 @@
 #include "platform/Locale.h"
 
-#include "platform/posix/StrftimePattern.h"
+#include "platform/DatePatterns.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -27,139 +27,8 @@ std::string NomeDoLocale(const char* variavelDaCategoria) {
     return "C";
 }
 
-// A 12-hour format loses its AM/PM mark and its hour reads 0-23: the program's files are read back
-// with the same pattern, and a mark it cannot parse would make every time in them unreadable. Names
-// (week days, months, time zones) likewise have no token; a month name becomes its number.
-class Conversor {
-public:
-    std::string Converter(std::string_view formato) {
-        for (std::size_t i = 0; i < formato.size(); ++i) {
-            if (formato[i] != '%' || i + 1 == formato.size()) {
-                Literal(formato[i]);
-                continue;
-            }
-            char c = formato[++i];
-            // GNU flags, field widths and the E/O modifiers change padding or digits only; of them
-            // only "no padding" has an equivalent, the one-letter token.
-            bool semZeros = false;
-            while (c != '\0' && std::strchr("-_0^#EO123456789", c) != nullptr && i + 1 < formato.size()) {
-                semZeros = semZeros || c == '-' || c == '_';
-                c = formato[++i];
-            }
-            Conversao(c, semZeros);
-        }
-        FecharAspas();
-        while (!fSaida.empty() && fSaida.back() == ' ')
-            fSaida.pop_back();
-        return fSaida;
-    }
-
-private:
-    void Conversao(char c, bool semZeros) {
-        switch (c) {
-        case 'd':
-            Token(semZeros ? "d" : "dd");
-            break;
-        case 'e':
-            Token("d");
-            break;
-        case 'm':
-            Token(semZeros ? "m" : "mm");
-            break;
-        case 'b':
-        case 'B':
-        case 'h':
-            Token("mm");
-            break; // the pattern has no month names
-        case 'y':
-            Token("yy");
-            break;
-        case 'Y':
-        case 'G':
-            Token("yyyy");
-            break;
-        case 'H':
-        case 'I':
-            Token(semZeros ? "h" : "hh");
-            break;
-        case 'k':
-        case 'l':
-            Token("h");
-            break;
-        case 'M':
-            Token(semZeros ? "n" : "nn");
-            break;
-        case 'S':
-            Token(semZeros ? "s" : "ss");
-            break;
-        case 'D':
-            Token("mm/dd/yy");
-            break;
-        case 'F':
-            Token("yyyy-mm-dd");
-            break;
-        case 'T':
-        case 'r':
-            Token("hh:nn:ss");
-            break;
-        case 'R':
-            Token("hh:nn");
-            break;
-        case 'n':
-        case 't':
-            Literal(' ');
-            break;
-        case '%':
-            Literal('%');
-            break;
-        // The AM/PM mark, week days, time zones: nothing in a pattern stands for them.
-        default:
-            Omitir();
-            break;
-        }
-    }
-
-    void Token(const char* token) {
-        FecharAspas();
-        fSaida += token;
-        fPularEspacos = false;
-    }
-
-    // Letters are tokens in the program's notation, so literal letters go between double quotes.
-    void Literal(char c) {
-        // A double quote has no way to be written in the pattern; no date needs one.
-        if ((fPularEspacos && c == ' ') || c == '"')
-            return;
-        fPularEspacos = false;
-        bool letra = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (letra != fEmAspas) {
-            fSaida += '"';
-            fEmAspas = letra;
-        }
-        fSaida += c;
-    }
-
-    void FecharAspas() {
-        if (fEmAspas)
-            fSaida += '"';
-        fEmAspas = false;
-    }
-
-    // What is left out goes together with the space that set it apart.
-    void Omitir() {
-        FecharAspas();
-        while (!fSaida.empty() && fSaida.back() == ' ')
-            fSaida.pop_back();
-        fPularEspacos = fSaida.empty();
-    }
-
-    std::string fSaida;
-    bool fEmAspas = false;
-    bool fPularEspacos = false;
-};
-
 std::string Padrao(const char* formato, const std::string& padrao) {
-    std::string convertido = posix::StrftimeToPattern(formato != nullptr ? formato : "");
+    std::string convertido = StrftimeToPattern(formato != nullptr ? formato : "");
     return convertido.empty() ? padrao : convertido;
 }
 
@@ -190,10 +59,6 @@ const LocaleFormats& FormatosDe(const std::string& nome) {
 }
 
 } // namespace
-
-std::string posix::StrftimeToPattern(std::string_view formato) {
-    return Conversor().Converter(formato);
-}
 
 LocaleFormats UserLocaleFormats() {
     LocaleFormats formatos = FormatosDe(NomeDoLocale("LC_TIME"));

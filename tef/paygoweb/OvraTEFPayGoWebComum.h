@@ -24,13 +24,6 @@
 #include <string>
 #include <vector>
 
-// The library's calling convention: stdcall on 32-bit Windows, the platform's own elsewhere.
-#if defined(_WIN32) && !defined(_WIN64)
-#define OVRA_PGWEB_CALL __stdcall
-#else
-#define OVRA_PGWEB_CALL
-#endif
-
 // The library's file name on this platform.
 #ifdef _WIN32
 inline constexpr const char* COvraPGWebLibNome = "PGWebLib.dll";
@@ -123,24 +116,24 @@ template <std::size_t N> std::string OvraPWTexto(const char (&campo)[N]) {
 }
 
 // The library's entry points.
-using TPW_iInit = std::int16_t(OVRA_PGWEB_CALL*)(const char* pszWorkingDir);
-using TPW_iNewTransac = std::int16_t(OVRA_PGWEB_CALL*)(std::uint8_t bOper);
-using TPW_iAddParam = std::int16_t(OVRA_PGWEB_CALL*)(std::uint16_t wParam, const char* pszValue);
-using TPW_iExecTransac = std::int16_t(OVRA_PGWEB_CALL*)(PW_GetData* vstParam, std::int16_t* piNumParam);
-using TPW_iGetResult = std::int16_t(OVRA_PGWEB_CALL*)(std::uint16_t iInfo, char* pszData,
-                                                      std::uint32_t ulDataSize);
-using TPW_iConfirmation = std::int16_t(OVRA_PGWEB_CALL*)(std::uint32_t ulStatus, const char* pszReqNum,
-                                                         const char* pszLocRef, const char* pszExtRef,
-                                                         const char* pszVirtMerch, const char* pszAuthSyst);
-using TPW_iSemArgumentos = std::int16_t(OVRA_PGWEB_CALL*)();
-using TPW_iPPEventLoop = std::int16_t(OVRA_PGWEB_CALL*)(char* pszDisplay, std::uint32_t ulDisplaySize);
-using TPW_iPPIndice = std::int16_t(OVRA_PGWEB_CALL*)(std::uint16_t uiIndex);
-using TPW_iPPDisplay = std::int16_t(OVRA_PGWEB_CALL*)(const char* pszMsg);
-using TPW_iPPGetUserData = std::int16_t(OVRA_PGWEB_CALL*)(std::uint16_t uiMessageId, std::uint8_t bMinLen,
-                                                          std::uint8_t bMaxLen, std::int16_t iToutSec,
-                                                          char* pszData);
-using TPW_iPPCommTest = std::int16_t(OVRA_PGWEB_CALL*)(char* pszMsg, std::int16_t iSize,
-                                                       std::uint8_t* pbPresent);
+using TPW_iInit = std::int16_t(OVRA_VENDOR_CALL*)(const char* pszWorkingDir);
+using TPW_iNewTransac = std::int16_t(OVRA_VENDOR_CALL*)(std::uint8_t bOper);
+using TPW_iAddParam = std::int16_t(OVRA_VENDOR_CALL*)(std::uint16_t wParam, const char* pszValue);
+using TPW_iExecTransac = std::int16_t(OVRA_VENDOR_CALL*)(PW_GetData* vstParam, std::int16_t* piNumParam);
+using TPW_iGetResult = std::int16_t(OVRA_VENDOR_CALL*)(std::uint16_t iInfo, char* pszData,
+                                                       std::uint32_t ulDataSize);
+using TPW_iConfirmation = std::int16_t(OVRA_VENDOR_CALL*)(std::uint32_t ulStatus, const char* pszReqNum,
+                                                          const char* pszLocRef, const char* pszExtRef,
+                                                          const char* pszVirtMerch, const char* pszAuthSyst);
+using TPW_iSemArgumentos = std::int16_t(OVRA_VENDOR_CALL*)();
+using TPW_iPPEventLoop = std::int16_t(OVRA_VENDOR_CALL*)(char* pszDisplay, std::uint32_t ulDisplaySize);
+using TPW_iPPIndice = std::int16_t(OVRA_VENDOR_CALL*)(std::uint16_t uiIndex);
+using TPW_iPPDisplay = std::int16_t(OVRA_VENDOR_CALL*)(const char* pszMsg);
+using TPW_iPPGetUserData = std::int16_t(OVRA_VENDOR_CALL*)(std::uint16_t uiMessageId, std::uint8_t bMinLen,
+                                                           std::uint8_t bMaxLen, std::int16_t iToutSec,
+                                                           char* pszData);
+using TPW_iPPCommTest = std::int16_t(OVRA_VENDOR_CALL*)(char* pszMsg, std::int16_t iSize,
+                                                        std::uint8_t* pbPresent);
 
 // Where a QR code is shown.
 enum TOvraTEFPGWebAPIExibicaoQRCode : int {

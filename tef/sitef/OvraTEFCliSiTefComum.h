@@ -11,13 +11,6 @@
 #include <functional>
 #include <string>
 
-// The library's calling convention: stdcall on 32-bit Windows, the platform's own elsewhere.
-#if defined(_WIN32) && !defined(_WIN64)
-#define OVRA_SITEF_CALL __stdcall
-#else
-#define OVRA_SITEF_CALL
-#endif
-
 // The library's file name on this platform.
 #ifdef _WIN32
 inline constexpr const char* COvraCliSiTefLibNome = "CliSiTef32I.dll";
@@ -33,25 +26,25 @@ inline constexpr std::int32_t COvraCliSiTefContinua = 10000;
 inline constexpr std::int32_t COvraCliSiTefAbortada = -10000;
 
 // The library's entry points.
-using TConfiguraIntSiTefInterativoEx = std::int32_t(OVRA_SITEF_CALL*)(const char* pEnderecoIP,
-                                                                      const char* pCodigoLoja,
-                                                                      const char* pNumeroTerminal,
-                                                                      std::int16_t ConfiguraResultado,
-                                                                      const char* pParametrosAdicionais);
-using TIniciaFuncaoSiTefInterativo = std::int32_t(OVRA_SITEF_CALL*)(
+using TConfiguraIntSiTefInterativoEx = std::int32_t(OVRA_VENDOR_CALL*)(const char* pEnderecoIP,
+                                                                       const char* pCodigoLoja,
+                                                                       const char* pNumeroTerminal,
+                                                                       std::int16_t ConfiguraResultado,
+                                                                       const char* pParametrosAdicionais);
+using TIniciaFuncaoSiTefInterativo = std::int32_t(OVRA_VENDOR_CALL*)(
     std::int32_t Modalidade, const char* pValor, const char* pNumeroCuponFiscal, const char* pDataFiscal,
     const char* pHorario, const char* pOperador, const char* pParamAdic);
-using TContinuaFuncaoSiTefInterativo = std::int32_t(OVRA_SITEF_CALL*)(
+using TContinuaFuncaoSiTefInterativo = std::int32_t(OVRA_VENDOR_CALL*)(
     std::int16_t* pProximoComando, std::int32_t* pTipoCampo, std::int16_t* pTamanhoMinimo,
     std::int16_t* pTamanhoMaximo, char* pBuffer, std::int32_t TamMaxBuffer, std::int32_t ContinuaNavegacao);
-using TFinalizaFuncaoSiTefInterativo = void(OVRA_SITEF_CALL*)(std::int16_t pConfirma,
-                                                              const char* pNumeroCuponFiscal,
-                                                              const char* pDataFiscal, const char* pHorario,
-                                                              const char* pParamAdic);
-using TEscreveMensagemPermanentePinPad = std::int32_t(OVRA_SITEF_CALL*)(const char* Mensagem);
-using TObtemDadoPinPadDiretoEx = std::int32_t(OVRA_SITEF_CALL*)(const char* ChaveAcesso,
-                                                                const char* Identificador,
-                                                                const char* Entrada, char* Saida);
+using TFinalizaFuncaoSiTefInterativo = void(OVRA_VENDOR_CALL*)(std::int16_t pConfirma,
+                                                               const char* pNumeroCuponFiscal,
+                                                               const char* pDataFiscal, const char* pHorario,
+                                                               const char* pParamAdic);
+using TEscreveMensagemPermanentePinPad = std::int32_t(OVRA_VENDOR_CALL*)(const char* Mensagem);
+using TObtemDadoPinPadDiretoEx = std::int32_t(OVRA_VENDOR_CALL*)(const char* ChaveAcesso,
+                                                                 const char* Identificador,
+                                                                 const char* Entrada, char* Saida);
 
 // The binding. Switching it on loads the library and resolves every entry point; a missing one
 // raises EOvraTEFErro and leaves nothing loaded. Each wrapper loads the library when needed and

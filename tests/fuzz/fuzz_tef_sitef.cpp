@@ -48,16 +48,16 @@ Fita fita;
 constexpr std::int16_t Comandos[] = {0,  1,  2,  3,  4,  11, 12, 13, 14, 20, 21,
                                      22, 23, 30, 31, 34, 35, 41, 50, 51, 52, 99};
 
-std::int32_t OVRA_SITEF_CALL Configura(const char*, const char*, const char*, std::int16_t, const char*) {
+std::int32_t OVRA_VENDOR_CALL Configura(const char*, const char*, const char*, std::int16_t, const char*) {
     return 0;
 }
-std::int32_t OVRA_SITEF_CALL Inicia(std::int32_t, const char*, const char*, const char*, const char*,
-                                    const char*, const char*) {
+std::int32_t OVRA_VENDOR_CALL Inicia(std::int32_t, const char*, const char*, const char*, const char*,
+                                     const char*, const char*) {
     return fita.Byte() < 16 ? -5 : COvraCliSiTefContinua;
 }
-std::int32_t OVRA_SITEF_CALL Continua(std::int16_t* comando, std::int32_t* tipo, std::int16_t* minimo,
-                                      std::int16_t* maximo, char* buffer, std::int32_t tamanho,
-                                      std::int32_t) {
+std::int32_t OVRA_VENDOR_CALL Continua(std::int16_t* comando, std::int32_t* tipo, std::int16_t* minimo,
+                                       std::int16_t* maximo, char* buffer, std::int32_t tamanho,
+                                       std::int32_t) {
     // The answer the driver left must end within the buffer.
     if (std::memchr(buffer, 0, static_cast<std::size_t>(tamanho)) == nullptr)
         __builtin_trap();
@@ -78,11 +78,11 @@ std::int32_t OVRA_SITEF_CALL Continua(std::int16_t* comando, std::int32_t* tipo,
         std::memset(buffer, 'X', static_cast<std::size_t>(tamanho));
     return COvraCliSiTefContinua;
 }
-void OVRA_SITEF_CALL Finaliza(std::int16_t, const char*, const char*, const char*, const char*) {}
-std::int32_t OVRA_SITEF_CALL Mensagem(const char*) {
+void OVRA_VENDOR_CALL Finaliza(std::int16_t, const char*, const char*, const char*, const char*) {}
+std::int32_t OVRA_VENDOR_CALL Mensagem(const char*) {
     return 0;
 }
-std::int32_t OVRA_SITEF_CALL Dado(const char*, const char*, const char*, char* saida) {
+std::int32_t OVRA_VENDOR_CALL Dado(const char*, const char*, const char*, char* saida) {
     // The whole output area, with no zero.
     std::memset(saida, '7', 23);
     return 0;

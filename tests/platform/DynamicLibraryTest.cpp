@@ -49,7 +49,12 @@ TEST(DynamicLibraryTest, FailuresCarryTheLoadersText) {
         std::string causa; // the system's words, where they do not vary between versions
     };
     const Caso casos[] = {
+#ifdef _WIN32
+        // Windows' words differ between versions and languages.
+        {pasta.file("nao-existe.so"), std::errc::no_such_file_or_directory, ""},
+#else
         {pasta.file("nao-existe.so"), std::errc::no_such_file_or_directory, "No such file or directory"},
+#endif
         {pasta.file("texto.so"), std::errc::executable_format_error, ""},
     };
     for (const auto& caso : casos) {

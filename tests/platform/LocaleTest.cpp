@@ -1,8 +1,8 @@
 // First, alone: the header must compile by itself.
 #include "platform/Locale.h"
 
+#include "platform/DatePatterns.h"
 #include "platform/Environment.h"
-#include "platform/posix/StrftimePattern.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,10 @@ private:
 };
 
 TEST(LocaleTest, FormatsOfTheUsersLocale) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows takes the user's regional settings, not the locale variables; the Windows "
+                    "tests run under pt-BR, which WindowsPicturesBecomePatterns and the files' check cover";
+#endif
     struct Caso {
         const char* locale;
         char separador;
@@ -63,6 +67,10 @@ TEST(LocaleTest, FormatsOfTheUsersLocale) {
 }
 
 TEST(LocaleTest, EachCategoryFollowsItsOwnVariable) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows takes the user's regional settings, not the locale variables; the Windows "
+                    "tests run under pt-BR, which WindowsPicturesBecomePatterns and the files' check cover";
+#endif
     AmbienteDeLocale ambiente;
     platform::SetEnv("LANG", "pt_BR.UTF-8");
     platform::SetEnv("LC_TIME", "C");
@@ -117,7 +125,45 @@ TEST(LocaleTest, StrftimeFormatsBecomePatterns) {
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.strftime);
-        EXPECT_EQ(platform::posix::StrftimeToPattern(caso.strftime), caso.padrao);
+        EXPECT_EQ(platform::StrftimeToPattern(caso.strftime), caso.padrao);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The regional settings' pictures of Windows installations, as the Windows build reads them.
+TEST(LocaleTest, WindowsPicturesBecomePatterns) {
+    struct Caso {
+        const char* figura;
+        const char* padrao;
+    };
+    const Caso casos[] = {
+        {"dd/MM/yyyy", "dd/mm/yyyy"},
+        {"M/d/yyyy", "m/d/yyyy"},
+        {"yyyy-MM-dd", "yyyy-mm-dd"},
+        {"dd.MM.yy", "dd.mm.yy"},
+        {"HH:mm:ss", "hh:nn:ss"},
+        {"H:mm:ss", "h:nn:ss"},
+        // AM/PM becomes 24-hour time, the mark and its space gone, before or after.
+        {"h:mm:ss tt", "h:nn:ss"},
+        {"tt hh:mm:ss", "hh:nn:ss"},
+        // Quoted text is literal; its letters stay quoted, as they would be read as tokens.
+        {"HH'h'mm", "hh\"h\"nn"},
+        {"d 'de' MMMM 'de' yyyy", "d \"de\" mm \"de\" yyyy"},
+        {"'It''s' HH", "\"It\"'\"s\" hh"},
+        // Names and eras have no token.
+        {"dddd, d MMM yyyy", "d mm yyyy"},
+        {"d MMM yyyy, dddd", "d mm yyyy"},
+        {"gg yyyy/MM/dd", "yyyy/mm/dd"},
+        // A percent sign is an ordinary character, not the start of a conversion.
+        {"dd%MM", "dd%mm"},
+        {"", ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.figura);
+        EXPECT_EQ(platform::WindowsPictureToPattern(caso.figura), caso.padrao);
     }
 }
 

@@ -6,7 +6,9 @@
 #include "posprinter/OvraPosPrinter.h"
 #include "tests/posprinter/GanchoDeTeste.h"
 #include "tests/support/Loopback.h"
+#ifndef _WIN32
 #include "tests/support/PseudoTerminal.h"
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -190,6 +192,7 @@ private:
     std::thread fThread;
 };
 
+#ifndef _WIN32 // no pseudo-terminals on Windows
 // The printer on the main end of a pseudo-terminal; the component opens the other end as a serial
 // port. Silence costs the time-out.
 struct NoTerminal {
@@ -211,6 +214,8 @@ struct NoTerminal {
         impressora->Parar();
     }
 };
+
+#endif
 
 // The printer behind a TCP listener on the loopback; the component connects to it when activated.
 struct NaRede {

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -279,13 +281,19 @@ TEST(OvraEscPosGraficosTest, BmpPathOpensOnlyABoundedRegularFile) {
               (std::vector<std::string>{"0110000000000000", "1001000000000000"}));
     EXPECT_TRUE(imp.p.ValidaLogoBmp(" " + logo + " "));
 
+#ifdef _WIN32
+    // Windows has no FIFOs: its null device is the file that is there and never regular.
+    const std::string fifo = "NUL";
+    const std::string dispositivo = "\\\\.\\NUL";
+#else
     const std::string fifo = pasta.file("fifo.bmp");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dispositivo = "/dev/zero";
+#endif
     const std::string enorme = pasta.file("enorme.bmp");
     { std::ofstream(enorme, std::ios::binary) << BMP(kArte); }
     std::filesystem::resize_file(enorme, kMaxBytesArquivoImagem + 1);
-    for (const std::string& caminho :
-         {fifo, pasta.path(), std::string("/dev/zero"), pasta.file("nada.bmp")}) {
+    for (const std::string& caminho : {fifo, pasta.path(), dispositivo, pasta.file("nada.bmp")}) {
         EXPECT_THROW_MSG(imp.Imprimir("<bmp>" + caminho + "</bmp>"), EPosPrinterException,
                          "Arquivo: " + caminho + " não encontrado");
         EXPECT_FALSE(imp.p.ValidaLogoBmp(caminho)) << caminho;

@@ -124,13 +124,14 @@ TEST(ElginUSBPrinter, ALibraryThatCannotStartLeavesNoHookBehind) {
     struct Caso {
         const char* variante;
         const char* cenario;
-        const char* erro;
+        std::string erro;
     };
     const Caso casos[] = {
         {"completa", "result.PrtPrinterCreatorW = -9\n",
          "Erro ao criar instância do Objeto da impressora ELGIN: -9"},
         {"criador-falha", "", "Erro ao criar instância do Objeto da impressora ELGIN: -5"},
-        {"sem-directio", "", "Erro ao carregar a função: PrtDirectIO na Biblioteca: libHprtPrinter.so"},
+        {"sem-directio", "",
+         std::string("Erro ao carregar a função: PrtDirectIO na Biblioteca: ") + COvraElginLibNome},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.variante);

@@ -135,7 +135,7 @@ TEST(EpsonUSBPrinter, EveryFunctionIsNeededEvenOneNeverCalled) {
     ImpressoraNoHook h(kEpson, "DLL:EPSON", "sem-lemicr");
     h.Cenario();
     EXPECT_THROW_MSG(h.p.Ativar(), EOvraPosPrinterHook,
-                     "Erro ao carregar a função: LeMICR na Biblioteca: libInterfaceEpsonNF.so");
+                     std::string("Erro ao carregar a função: LeMICR na Biblioteca: ") + COvraEpsonLibNome);
     EXPECT_EQ(h.p.Hook(), nullptr);
 }
 

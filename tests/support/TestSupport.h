@@ -5,12 +5,15 @@
 
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,10 +24,21 @@ namespace testsupport {
 class TempDir {
 public:
     TempDir() {
-        std::string base = std::filesystem::temp_directory_path().string() + "/quendo-XXXXXX";
-        if (::mkdtemp(base.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        fPath = base;
+        // A random name, made only if nothing has it (create_directory says so): what mkdtemp does,
+        // on every system.
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::random_device aleatorio;
+        for (int tentativa = 0; tentativa < 100; ++tentativa) {
+            char nome[32];
+            std::snprintf(nome, sizeof nome, "quendo-%08x", static_cast<unsigned>(aleatorio()));
+            const std::filesystem::path pasta = base / nome;
+            std::error_code erro;
+            if (std::filesystem::create_directory(pasta, erro)) {
+                fPath = pasta.string();
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a temporary folder in " + base.string());
     }
     ~TempDir() {
         std::error_code ec;
@@ -34,7 +48,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return fPath; }
-    std::string file(const std::string& nome) const { return fPath + "/" + nome; }
+    std::string file(const std::string& nome) const { return fPath + platform::PathDelim + nome; }
 
 private:
     std::string fPath;

@@ -8,13 +8,44 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <tlhelp32.h>
+#undef DeleteFile // a macro of the system's headers; the program's function keeps its name
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
 
 namespace {
+
+// The id of another process that runs while the test does.
+std::string OutroProcessoVivo() {
+#ifdef _WIN32
+    // Any running process but this one: a system of Windows (or Wine) always has a few.
+    HANDLE foto = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W p{};
+    p.dwSize = sizeof p;
+    DWORD achado = 0;
+    for (BOOL ok = ::Process32FirstW(foto, &p); ok && achado == 0; ok = ::Process32NextW(foto, &p)) {
+        if (p.th32ProcessID == 0 || p.th32ProcessID == ::GetCurrentProcessId())
+            continue;
+        HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, p.th32ProcessID);
+        if (h != nullptr && ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT)
+            achado = p.th32ProcessID;
+        if (h != nullptr)
+            ::CloseHandle(h);
+    }
+    ::CloseHandle(foto);
+    return std::to_string(achado);
+#else
+    return std::to_string(::getppid());
+#endif
+}
 
 std::unique_ptr<TOvraTEFResp> Resposta(const std::string& rede, const std::string& nsu, bool confirmar,
                                        const std::string& finalizacao = "F") {
@@ -213,7 +244,7 @@ TEST_F(Respostas, TemporariesOfAnInterruptedWriteGoAtTheNextLoad) {
     // Not the temporary of a response, or the temporary of a writer that still runs: left alone.
     const std::vector<std::string> outros = {".Venda.ini.999999999999.0.tmp",
                                              "Ovra_001.tef.999999999999.0.tmp",
-                                             ".Ovra_002.tef." + std::to_string(::getppid()) + ".0.tmp"};
+                                             ".Ovra_002.tef." + OutroProcessoVivo() + ".0.tmp"};
     for (const auto& nome : outros)
         platform::WriteFileDurable(pasta + nome, "x");
     std::vector<std::string> linhas;

@@ -7,6 +7,7 @@
 #include "tef/OvraTEFAPI.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -145,8 +146,13 @@ public:
 
     void FinalizarTransacao(const std::string& rede, const std::string& nsu, const std::string& finalizacao,
                             TOvraTEFStatusTransacao status) override {
-        if (morrerAoFinalizar)
+        if (morrerAoFinalizar) {
+#ifdef SIGKILL
             std::raise(SIGKILL);
+#else
+            std::_Exit(9); // as a power cut leaves it: nothing flushed, nothing cleaned
+#endif
+        }
         Anotar("Finalizar " + rede + " " + nsu + " " + finalizacao + " " + OvraNome(status));
     }
 
@@ -155,11 +161,19 @@ public:
         Anotar("Resolver " + u.Rede + " " + u.NSU + " " + u.Finalizacao + " " + OvraNome(status));
     }
 
-    void AbortarTransacaoEmAndamento() override { Anotar("Abortar"); }
+    void AbortarTransacaoEmAndamento() override {
+        Anotar("Abortar");
+    }
 
-    std::uint8_t VerificarPresencaPinPad() override { return 1; }
-    std::string ObterDadoPinPad(TOvraTEFAPIDadoPinPad, std::int16_t) override { return "12345678909"; }
-    void ExibirMensagemPinPad(const std::string& msg) override { Anotar("PinPad " + msg); }
+    std::uint8_t VerificarPresencaPinPad() override {
+        return 1;
+    }
+    std::string ObterDadoPinPad(TOvraTEFAPIDadoPinPad, std::int16_t) override {
+        return "12345678909";
+    }
+    void ExibirMensagemPinPad(const std::string& msg) override {
+        Anotar("PinPad " + msg);
+    }
 
 private:
     bool Executar() {

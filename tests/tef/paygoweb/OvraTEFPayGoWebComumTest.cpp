@@ -15,9 +15,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
+#ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -629,6 +631,12 @@ TEST_F(Motor, AnErrorUndoesTheTransactionInProgress) {
         Transcreveu("PW_iConfirmation(" + std::to_string(PWCNF_REV_ABORT) + ", 5, L5, E5, , ) = 0 undone"));
 }
 
+#ifdef _WIN32
+TEST_F(Motor, APendingTransactionSurvivesACrash) {
+    GTEST_SKIP() << "the child is started with fork and killed with SIGKILL; the Windows build has no "
+                    "crash child yet";
+}
+#else
 // A point of sale approves and is killed before it confirms; the next one resolves it.
 TEST_F(Motor, APendingTransactionSurvivesACrash) {
     const std::string ledger = pasta.file("ledger.txt");
@@ -675,6 +683,7 @@ TEST_F(Motor, APendingTransactionSurvivesACrash) {
     std::getline(depois, linha);
     EXPECT_EQ(linha, "C|77|LOC77|EXT77|LOJA1|REDE");
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Data capture

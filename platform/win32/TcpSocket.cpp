@@ -1,0 +1,388 @@
+#include "platform/TcpSocket.h"
+
+// SIO_TCP_INFO comes with Windows 10 (1703); on an older system the call fails and Finish falls
+// back to the peer's end of the stream, so the declarations are asked for without requiring it.
+#ifndef NTDDI_VERSION
+#define NTDDI_VERSION 0x0A000003
+#endif
+
+// Winsock before windows.h, which would otherwise bring in the old Winsock 1 header.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "Win32.h"
+#include "platform/ByteReceiver.h"
+#include "platform/Clock.h"
+
+#include <mstcpip.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+std::error_code ErroDoSocket() {
+    return win32::Codigo(static_cast<DWORD>(::WSAGetLastError()));
+}
+
+// Winsock is started once, the first time a connection is made, and left for the process's end.
+bool IniciarWinsock(std::error_code& erro) {
+    static const int resultado = [] {
+        WSADATA dados{};
+        return ::WSAStartup(MAKEWORD(2, 2), &dados);
+    }();
+    if (resultado != 0)
+        erro = win32::Codigo(static_cast<DWORD>(resultado));
+    return resultado == 0;
+}
+
+enum class Pronto { Sim, Tempo, Erro };
+
+// Waits until the socket is readable (ler) or writable, for at most `milissegundos`.
+Pronto Esperar(SOCKET s, bool ler, int milissegundos) {
+    fd_set conjunto;
+    FD_ZERO(&conjunto);
+    FD_SET(s, &conjunto);
+    fd_set excecao;
+    FD_ZERO(&excecao);
+    FD_SET(s, &excecao); // a connect that failed shows here
+    timeval tempo{milissegundos / 1000, (milissegundos % 1000) * 1000};
+    int r = ::select(0, ler ? &conjunto : nullptr, ler ? nullptr : &conjunto, &excecao,
+                     milissegundos < 0 ? nullptr : &tempo);
+    if (r == SOCKET_ERROR)
+        return Pronto::Erro;
+    return r == 0 ? Pronto::Tempo : Pronto::Sim;
+}
+
+enum class Leitura { Dados, Nada, Fechado, Erro };
+
+Leitura LerDisponivel(SOCKET s, int milissegundos, std::string& dados, std::error_code& erro) {
+    switch (Esperar(s, true, milissegundos)) {
+    case Pronto::Tempo:
+        return Leitura::Nada;
+    case Pronto::Erro:
+        erro = ErroDoSocket();
+        return Leitura::Erro;
+    case Pronto::Sim:
+        break;
+    }
+    char bloco[4096];
+    int n = ::recv(s, bloco, sizeof bloco, 0);
+    if (n > 0) {
+        dados.append(bloco, static_cast<std::size_t>(n));
+        return Leitura::Dados;
+    }
+    if (n == 0)
+        return Leitura::Fechado;
+    if (::WSAGetLastError() == WSAEWOULDBLOCK)
+        return Leitura::Nada;
+    erro = ErroDoSocket();
+    return Leitura::Erro;
+}
+
+// One address within the time-out: a non-blocking connect, then a wait for it to finish.
+SOCKET ConectarEndereco(const addrinfo& a, int milissegundos, std::error_code& erro) {
+    SOCKET s =
+        ::WSASocketW(a.ai_family, a.ai_socktype, a.ai_protocol, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    if (s == INVALID_SOCKET) {
+        erro = ErroDoSocket();
+        return INVALID_SOCKET;
+    }
+    u_long naoBloqueante = 1;
+    ::ioctlsocket(s, FIONBIO, &naoBloqueante);
+    if (::connect(s, a.ai_addr, static_cast<int>(a.ai_addrlen)) != 0) {
+        if (::WSAGetLastError() != WSAEWOULDBLOCK) {
+            erro = ErroDoSocket();
+            ::closesocket(s);
+            return INVALID_SOCKET;
+        }
+        Pronto pronto = Esperar(s, false, milissegundos);
+        int falha = 0;
+        int tamanho = sizeof falha;
+        if (pronto == Pronto::Sim &&
+            (::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&falha), &tamanho) != 0 ||
+             falha != 0))
+            pronto = Pronto::Erro;
+        if (pronto != Pronto::Sim) {
+            erro = pronto == Pronto::Tempo ? std::make_error_code(std::errc::timed_out)
+                   : falha != 0            ? win32::Codigo(static_cast<DWORD>(falha))
+                                           : ErroDoSocket();
+            ::closesocket(s);
+            return INVALID_SOCKET;
+        }
+    }
+    BOOL sim = TRUE;
+    // Printer commands are small; waiting to fill a segment only delays the receipt.
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&sim), sizeof sim);
+    erro.clear();
+    return s;
+}
+
+} // namespace
+
+struct TcpSocket::Estado {
+    SOCKET s = INVALID_SOCKET;
+    bool terminado = false; // the sending side was shut down
+    std::unique_ptr<ByteReceiver> recebido;
+};
+
+TcpSocket::TcpSocket() : fEstado(std::make_unique<Estado>()) {}
+
+TcpSocket::~TcpSocket() {
+    std::error_code ignorado;
+    Close(ignorado);
+}
+
+bool TcpSocket::IsConnected() const {
+    return fEstado->s != INVALID_SOCKET;
+}
+
+void TcpSocket::Falhar(const std::string& acao, std::error_code codigo) {
+    throw PlatformError("cannot " + acao + " " + fDestino + ": " + codigo.message(), codigo);
+}
+
+void TcpSocket::Connect(const std::string& host, const std::string& porta) {
+    std::error_code erro;
+    Connect(host, porta, erro);
+    if (erro)
+        Falhar("connect to", erro);
+}
+
+void TcpSocket::Connect(const std::string& host, const std::string& porta, std::error_code& erro) {
+    erro.clear();
+    std::error_code ignorado;
+    Close(ignorado);
+    fDestino = host + ":" + porta;
+    if (!IniciarWinsock(erro))
+        return;
+
+    addrinfo pedido{};
+    pedido.ai_family = AF_UNSPEC;
+    pedido.ai_socktype = SOCK_STREAM;
+    pedido.ai_protocol = IPPROTO_TCP;
+    addrinfo* enderecos = nullptr;
+    int r = ::getaddrinfo(host.c_str(), porta.c_str(), &pedido, &enderecos);
+    if (r != 0) {
+        // The resolver's own text is what tells a typo in the name from a dead name server.
+        erro = std::make_error_code(std::errc::host_unreachable);
+        fDestino += " (" + win32::TextoDoSistema(static_cast<DWORD>(r)) + ")";
+        return;
+    }
+    SOCKET s = INVALID_SOCKET;
+    for (addrinfo* a = enderecos; a != nullptr && s == INVALID_SOCKET; a = a->ai_next)
+        s = ConectarEndereco(*a, fTempo, erro);
+    ::freeaddrinfo(enderecos);
+    if (s == INVALID_SOCKET)
+        return;
+    fEstado->s = s;
+    fEstado->recebido = std::make_unique<ByteReceiver>(
+        [this](int ms) { return Chegou(ms); },
+        [this](int) { Falhar("read from", std::make_error_code(std::errc::timed_out)); });
+}
+
+std::string TcpSocket::Chegou(int milissegundos) {
+    std::string dados;
+    std::error_code erro;
+    switch (LerDisponivel(fEstado->s, milissegundos, dados, erro)) {
+    case Leitura::Dados:
+        return dados;
+    case Leitura::Nada:
+        return {};
+    case Leitura::Fechado:
+        Falhar("read from", std::make_error_code(std::errc::connection_reset));
+    case Leitura::Erro:
+        break;
+    }
+    Falhar("read from", erro);
+}
+
+void TcpSocket::Send(std::string_view dados) {
+    if (!IsConnected())
+        Falhar("send to", std::make_error_code(std::errc::not_connected));
+    std::uint64_t inicio = CurrentClock().Ticks();
+    std::size_t enviados = 0;
+    while (enviados < dados.size()) {
+        std::string_view parte = dados.substr(enviados);
+        if (fLimite > 0) {
+            // Hold back until the rate allows the bytes already sent, then send a tenth of a second's worth.
+            std::uint64_t devido = inicio + enviados * 1000 / static_cast<std::uint64_t>(fLimite);
+            std::uint64_t agora = CurrentClock().Ticks();
+            if (devido > agora)
+                CurrentClock().Dormir(static_cast<std::uint32_t>(devido - agora));
+            parte = parte.substr(0, std::max<std::size_t>(1, static_cast<std::size_t>(fLimite) / 10));
+        }
+        switch (Esperar(fEstado->s, false, fTempo)) {
+        case Pronto::Erro:
+            Falhar("send to", ErroDoSocket());
+        case Pronto::Tempo:
+            Falhar("send to", std::make_error_code(std::errc::timed_out));
+        case Pronto::Sim:
+            break;
+        }
+        int n = ::send(fEstado->s, parte.data(),
+                       static_cast<int>(std::min<std::size_t>(parte.size(), 1u << 30)), 0);
+        if (n == SOCKET_ERROR) {
+            if (::WSAGetLastError() == WSAEWOULDBLOCK)
+                continue;
+            Falhar("send to", ErroDoSocket());
+        }
+        enviados += static_cast<std::size_t>(n);
+    }
+}
+
+void TcpSocket::SendByte(char byte) {
+    Send(std::string_view(&byte, 1));
+}
+
+std::string TcpSocket::RecvPacket(int milissegundos) {
+    if (!IsConnected())
+        Falhar("read from", std::make_error_code(std::errc::not_connected));
+    return fEstado->recebido->Packet(milissegundos);
+}
+
+std::string TcpSocket::RecvExact(std::size_t n, int milissegundos) {
+    if (!IsConnected())
+        Falhar("read from", std::make_error_code(std::errc::not_connected));
+    return fEstado->recebido->Exact(n, milissegundos);
+}
+
+std::string TcpSocket::RecvUntil(std::string_view terminador, int milissegundos) {
+    if (!IsConnected())
+        Falhar("read from", std::make_error_code(std::errc::not_connected));
+    return fEstado->recebido->Until(terminador, milissegundos);
+}
+
+char TcpSocket::RecvByte(int milissegundos) {
+    if (!IsConnected())
+        Falhar("read from", std::make_error_code(std::errc::not_connected));
+    return fEstado->recebido->Byte(milissegundos);
+}
+
+std::size_t TcpSocket::BytesWaiting() {
+    if (!IsConnected())
+        return 0;
+    u_long naFila = 0;
+    if (::ioctlsocket(fEstado->s, FIONREAD, &naFila) != 0)
+        Falhar("count the input of", ErroDoSocket());
+    return fEstado->recebido->Pending() + naFila;
+}
+
+void TcpSocket::PurgeInput() {
+    if (!IsConnected())
+        return;
+    fEstado->recebido->Clear();
+    char lixo[4096];
+    // The socket does not block: this stops when nothing more is there now, when the peer closed, or
+    // on an error the next read will report.
+    while (::recv(fEstado->s, lixo, sizeof lixo, 0) > 0) {
+    }
+}
+
+namespace {
+
+// Reads off what the peer said, so that unread input does not turn our close into a reset; a reset
+// already received shows up here. True when the peer has closed its side.
+bool LerOQueVeio(SOCKET s, std::error_code& erro) {
+    std::string resto;
+    for (;;) {
+        resto.clear();
+        switch (LerDisponivel(s, 0, resto, erro)) {
+        case Leitura::Dados:
+            continue;
+        case Leitura::Nada:
+        case Leitura::Erro:
+            return false;
+        case Leitura::Fechado:
+            return true;
+        }
+    }
+}
+
+// Says we are done and waits until the peer has acknowledged every byte and our end of the stream.
+// The system tells how many bytes are still unacknowledged where it can (SIO_TCP_INFO); a printer
+// that is slow but still taking data keeps being waited for, as the time-out runs from the last
+// change. Where it cannot, the peer's own end of the stream proves delivery; a peer that keeps its
+// side open is given the time-out and the data are then left to the system's graceful close.
+std::error_code EntregarTudo(SOCKET s, int milissegundos) {
+    if (::shutdown(s, SD_SEND) != 0)
+        return ::WSAGetLastError() == WSAENOTCONN ? std::make_error_code(std::errc::connection_reset)
+                                                  : ErroDoSocket();
+    auto tempo = static_cast<std::uint64_t>(milissegundos > 0 ? milissegundos : 0);
+    std::uint64_t prazo = SystemClock().Ticks() + tempo;
+    long long ultimoVisto = -1;
+    for (;;) {
+        std::error_code erro;
+        const bool fechou = LerOQueVeio(s, erro);
+        if (erro)
+            return erro;
+        DWORD versao = 0, tamanho = 0;
+        TCP_INFO_v0 info{};
+        const bool temInfo = ::WSAIoctl(s, SIO_TCP_INFO, &versao, sizeof versao, &info, sizeof info, &tamanho,
+                                        nullptr, nullptr) == 0;
+        if (temInfo) {
+            if (info.BytesInFlight == 0)
+                return {};
+            if (info.State == TCPSTATE_CLOSED)
+                return std::make_error_code(std::errc::connection_reset);
+        } else if (fechou) {
+            return {};
+        }
+        std::uint64_t agora = SystemClock().Ticks();
+        const long long naFila = temInfo ? static_cast<long long>(info.BytesInFlight) : -2;
+        if (naFila != ultimoVisto) {
+            ultimoVisto = naFila;
+            prazo = agora + tempo;
+        }
+        if (agora >= prazo)
+            return temInfo ? std::make_error_code(std::errc::timed_out) : std::error_code();
+        Esperar(s, true, static_cast<int>(std::min<std::uint64_t>(10, prazo - agora)));
+    }
+}
+
+} // namespace
+
+void TcpSocket::Finish() {
+    std::error_code erro;
+    Finish(erro);
+    if (erro)
+        Falhar("send to", erro);
+}
+
+void TcpSocket::Finish(std::error_code& erro) {
+    erro.clear();
+    if (!IsConnected() || fEstado->terminado)
+        return;
+    fEstado->terminado = true;
+    erro = EntregarTudo(fEstado->s, fTempo);
+}
+
+void TcpSocket::Fechar(std::error_code& entrega, std::error_code& fechamento) {
+    fechamento.clear();
+    Finish(entrega);
+    if (!IsConnected())
+        return;
+    SOCKET s = fEstado->s;
+    fEstado->s = INVALID_SOCKET;
+    fEstado->terminado = false;
+    fEstado->recebido.reset();
+    if (::closesocket(s) != 0)
+        fechamento = ErroDoSocket();
+}
+
+void TcpSocket::Close() {
+    std::error_code entrega, fechamento;
+    Fechar(entrega, fechamento);
+    if (entrega)
+        Falhar("send to", entrega);
+    if (fechamento)
+        Falhar("close", fechamento);
+}
+
+void TcpSocket::Close(std::error_code& erro) {
+    std::error_code entrega, fechamento;
+    Fechar(entrega, fechamento);
+    erro = entrega ? entrega : fechamento;
+}
+
+} // namespace platform
