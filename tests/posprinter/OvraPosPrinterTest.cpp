@@ -526,7 +526,7 @@ TEST(OvraPosPrinterTest, AReceiptReachesAFileByteForByte) {
 }
 
 // A realistic receipt on every model, to a file: its bytes are the model's table entries around
-// the text, as the Part's tables give them. What each model sends for the receipt's tags:
+// the text, as the command sets' tables give them. What each model sends for the receipt's tags:
 struct ReciboDoModelo {
     TOvraPosPrinterModelo modelo;
     std::string zera, expandido, negritoExpandido, fimNegritoExpandido, fimExpandido, negrito, fimNegrito,
