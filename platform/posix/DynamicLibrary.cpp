@@ -23,30 +23,6 @@ std::error_code CodigoDaFalha(const std::string& caminho) {
 
 } // namespace
 
-DynamicLibrary::~DynamicLibrary() {
-    Free();
-}
-
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& outra) noexcept
-    : fHandle(std::exchange(outra.fHandle, nullptr)), fCaminho(std::move(outra.fCaminho)),
-      fErro(std::move(outra.fErro)) {}
-
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& outra) noexcept {
-    if (this != &outra) {
-        Free();
-        fHandle = std::exchange(outra.fHandle, nullptr);
-        fCaminho = std::move(outra.fCaminho);
-        fErro = std::move(outra.fErro);
-    }
-    return *this;
-}
-
-void DynamicLibrary::Load(const std::string& caminho) {
-    std::error_code erro;
-    if (!Load(caminho, erro))
-        throw PlatformError(fErro, erro);
-}
-
 bool DynamicLibrary::Load(const std::string& caminho, std::error_code& erro) {
     Free();
     // RTLD_NOW: a library missing a symbol it needs fails here, with the loader's text, instead of

@@ -13,22 +13,6 @@
 
 namespace platform {
 
-PortFile::~PortFile() {
-    std::error_code ignorado;
-    Close(ignorado);
-}
-
-void PortFile::Falhar(const std::string& acao, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " '" + fCaminho + "': " + codigo.message(), codigo);
-}
-
-void PortFile::Open(const std::string& caminho, Modo modo, bool exclusivo) {
-    std::error_code erro;
-    Open(caminho, modo, exclusivo, erro);
-    if (erro)
-        Falhar("open", erro);
-}
-
 void PortFile::Open(const std::string& caminho, Modo modo, bool exclusivo, std::error_code& erro) {
     erro.clear();
     std::error_code ignorado;

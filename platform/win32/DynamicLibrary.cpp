@@ -8,30 +8,6 @@
 
 namespace platform {
 
-DynamicLibrary::~DynamicLibrary() {
-    Free();
-}
-
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& outra) noexcept
-    : fHandle(std::exchange(outra.fHandle, nullptr)), fCaminho(std::move(outra.fCaminho)),
-      fErro(std::move(outra.fErro)) {}
-
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& outra) noexcept {
-    if (this != &outra) {
-        Free();
-        fHandle = std::exchange(outra.fHandle, nullptr);
-        fCaminho = std::move(outra.fCaminho);
-        fErro = std::move(outra.fErro);
-    }
-    return *this;
-}
-
-void DynamicLibrary::Load(const std::string& caminho) {
-    std::error_code erro;
-    if (!Load(caminho, erro))
-        throw PlatformError(fErro, erro);
-}
-
 bool DynamicLibrary::Load(const std::string& caminho, std::error_code& erro) {
     Free();
     // A library that cannot be found must fail here, with the system's text, and never stop the
