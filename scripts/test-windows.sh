@@ -27,7 +27,9 @@ cmake --build "$build-win64" -j "$jobs"
 [ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1
 # Wine's own processes stay after the tests unless told to go; they are ours, and go at the end.
 trap 'wineserver -k 2>/dev/null || true' EXIT
-ctest --test-dir "$build-win64" --output-on-failure -j "$jobs"
+# Wine takes the Windows regional settings from the locale variables: Brazilian ones, as at the
+# shops, whatever the machine running the tests uses.
+LC_ALL=pt_BR.UTF-8 ctest --test-dir "$build-win64" --output-on-failure -j "$jobs"
 
 echo "test: the files written on Linux and on Windows"
 if [ ! -x "$build-gcc/tests/arquivos/gravar_arquivos" ]; then
