@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class ByteReceiver;
+
 // Why the status callback of a serial port is called, and what its text then holds.
 enum THookSerialReason : int {
     HR_SerialClose, // the port was closed; text: the port
@@ -105,10 +107,24 @@ public:
 private:
     [[noreturn]] void Falhar(const std::string& acao, std::error_code codigo);
     void Status(THookSerialReason motivo, const std::string& valor);
+    // After the system opened the port: reads go through a fresh receiver, and the opening is told.
+    void ComecarALer();
+    ByteReceiver& Recebido();
+
+    // The port's own work, written for each system.
+    // What arrives within the time (empty when nothing did).
     std::string Chegou(int milissegundos);
+    // Writes what the port takes within the write time-out (maybe nothing).
+    std::size_t EscreverParte(std::string_view dados);
+    std::size_t NaFilaDoSistema();
+    // Drops the input the system holds, and the output too when asked.
+    void EsvaziarFilas(bool tambemSaida);
+    // Releases the port.
+    std::error_code Liberar();
 
     struct Estado;
     std::unique_ptr<Estado> fEstado;
+    std::unique_ptr<ByteReceiver> fRecebido;
     std::string fNome;
     std::error_code fUltimoErro;
     int fTempoEscrita = 3000;

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class ByteReceiver;
+
 // A TCP client connection. Every operation but the ones taking an error_code throws PlatformError
 // with the system's text; a read that finds no data in time fails with std::errc::timed_out, and
 // one that finds the peer gone with std::errc::connection_reset.
@@ -61,11 +63,26 @@ public:
 
 private:
     [[noreturn]] void Falhar(const std::string& acao, std::error_code codigo);
-    std::string Chegou(int milissegundos);
+    void ComecarALer();
+    ByteReceiver& Recebido();
     void Fechar(std::error_code& entrega, std::error_code& fechamento);
+
+    // The socket's own work, written for each system.
+    // What arrives within the time (empty when nothing did); throws when the peer is gone.
+    std::string Chegou(int milissegundos);
+    // Waits up to the time-out for the system to take bytes, and sends what it takes (maybe none).
+    std::size_t EnviarParte(std::string_view parte);
+    std::size_t NaFilaDoSistema();
+    void DescartarEntrada();
+    // Shuts the sending side and waits until the peer has acknowledged every byte (see Finish).
+    std::error_code EntregarTudo();
+    // Releases the socket.
+    std::error_code Liberar();
 
     struct Estado;
     std::unique_ptr<Estado> fEstado;
+    std::unique_ptr<ByteReceiver> fRecebido;
+    bool fTerminado = false; // the sending side was shut down
     std::string fDestino;
     int fTempo = 3000;
     int fLimite = 0;

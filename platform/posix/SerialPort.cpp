@@ -4,6 +4,7 @@
 #include "SerialTermios.h"
 #include "platform/ByteReceiver.h"
 #include "platform/FileSystem.h"
+#include "platform/SerialPortSistema.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -39,7 +40,6 @@ bool SerialError::AcessoNegado() const {
 
 struct SerialPort::Estado {
     int fd = -1;
-    std::unique_ptr<ByteReceiver> recebido;
 };
 
 SerialPort::SerialPort() : fEstado(std::make_unique<Estado>()) {}
@@ -51,23 +51,6 @@ SerialPort::~SerialPort() {
 
 bool SerialPort::IsOpen() const {
     return fEstado->fd >= 0;
-}
-
-void SerialPort::Falhar(const std::string& acao, std::error_code codigo) {
-    fUltimoErro = codigo;
-    throw SerialError("cannot " + acao + " serial port '" + fNome + "': " + codigo.message(), codigo);
-}
-
-void SerialPort::Status(THookSerialReason motivo, const std::string& valor) {
-    if (OnStatus)
-        OnStatus(*this, motivo, valor);
-}
-
-void SerialPort::Open(const std::string& nome) {
-    std::error_code erro;
-    Open(nome, erro);
-    if (erro)
-        Falhar("open", erro);
 }
 
 void SerialPort::Open(const std::string& nome, std::error_code& erro) {
@@ -100,14 +83,7 @@ void SerialPort::Open(const std::string& nome, std::error_code& erro) {
     }
     ::ioctl(fd, TIOCEXCL);
     fEstado->fd = fd;
-    fEstado->recebido =
-        std::make_unique<ByteReceiver>([this](int ms) { return Chegou(ms); },
-                                       [this](int ms) {
-                                           Falhar("read from", std::make_error_code(std::errc::timed_out));
-                                           (void)ms;
-                                       });
-    fUltimoErro.clear();
-    Status(HR_Connect, nome);
+    ComecarALer();
 }
 
 std::string SerialPort::Chegou(int milissegundos) {
@@ -178,26 +154,14 @@ bool SerialPort::DSR() {
     return (linhas & TIOCM_DSR) != 0;
 }
 
-std::size_t SerialPort::BytesWaiting() {
-    if (!IsOpen())
-        return 0;
+std::size_t SerialPort::NaFilaDoSistema() {
     int naFila = 0;
     if (::ioctl(fEstado->fd, FIONREAD, &naFila) != 0)
         Falhar("count the input of", posix::UltimoErro());
-    return fEstado->recebido->Pending() + static_cast<std::size_t>(naFila < 0 ? 0 : naFila);
+    return static_cast<std::size_t>(naFila < 0 ? 0 : naFila);
 }
 
-int SerialPort::SendBuffer(std::string_view dados) {
-    if (!IsOpen())
-        Falhar("write to", std::make_error_code(std::errc::bad_file_descriptor));
-    if (dados.empty())
-        return 0;
-    if (fLimite > 0) {
-        // At most a tenth of a second's worth per call, then the pause that keeps the rate.
-        std::size_t porVez = std::max<std::size_t>(1, static_cast<std::size_t>(fLimite) / 10);
-        dados = dados.substr(0, porVez);
-    }
-    Status(HR_CanWrite, std::to_string(fTempoEscrita));
+std::size_t SerialPort::EscreverParte(std::string_view dados) {
     int pronto = posix::Esperar(fEstado->fd, POLLOUT, fTempoEscrita);
     if (pronto < 0)
         Falhar("write to", posix::UltimoErro());
@@ -209,98 +173,26 @@ int SerialPort::SendBuffer(std::string_view dados) {
             return 0;
         Falhar("write to", posix::UltimoErro());
     }
-    Status(HR_WriteCount, std::to_string(escritos));
-    if (fLimite > 0 && escritos > 0) {
-        auto pausa = static_cast<std::uint32_t>(escritos * 1000 / fLimite);
-        Status(HR_Wait, std::to_string(pausa));
-        CurrentClock().Dormir(pausa);
-    }
-    return static_cast<int>(escritos);
+    return static_cast<std::size_t>(escritos);
 }
 
-void SerialPort::SendByte(char byte) {
-    if (SendBuffer(std::string_view(&byte, 1)) != 1)
-        Falhar("write to", std::make_error_code(std::errc::timed_out));
-}
-
-std::string SerialPort::RecvPacket(int milissegundos) {
-    if (!IsOpen())
-        Falhar("read from", std::make_error_code(std::errc::bad_file_descriptor));
-    return fEstado->recebido->Packet(milissegundos);
-}
-
-std::string SerialPort::RecvExact(std::size_t n, int milissegundos) {
-    if (!IsOpen())
-        Falhar("read from", std::make_error_code(std::errc::bad_file_descriptor));
-    return fEstado->recebido->Exact(n, milissegundos);
-}
-
-std::string SerialPort::RecvUntil(std::string_view terminador, int milissegundos) {
-    if (!IsOpen())
-        Falhar("read from", std::make_error_code(std::errc::bad_file_descriptor));
-    return fEstado->recebido->Until(terminador, milissegundos);
-}
-
-char SerialPort::RecvByte(int milissegundos) {
-    if (!IsOpen())
-        Falhar("read from", std::make_error_code(std::errc::bad_file_descriptor));
-    return fEstado->recebido->Byte(milissegundos);
-}
-
-void SerialPort::PurgeInput() {
-    if (!IsOpen())
-        return;
-    fEstado->recebido->Clear();
-    if (::tcflush(fEstado->fd, TCIFLUSH) != 0)
+void SerialPort::EsvaziarFilas(bool tambemSaida) {
+    if (::tcflush(fEstado->fd, tambemSaida ? TCIOFLUSH : TCIFLUSH) != 0)
         Falhar("purge", posix::UltimoErro());
 }
 
-void SerialPort::Purge() {
-    if (!IsOpen())
-        return;
-    fEstado->recebido->Clear();
-    if (::tcflush(fEstado->fd, TCIOFLUSH) != 0)
-        Falhar("purge", posix::UltimoErro());
-}
-
-void SerialPort::Close() {
-    std::error_code erro;
-    Close(erro);
-    if (erro)
-        Falhar("close", erro);
-}
-
-void SerialPort::Close(std::error_code& erro) {
-    erro.clear();
-    if (!IsOpen())
-        return;
+std::error_code SerialPort::Liberar() {
     int fd = fEstado->fd;
     fEstado->fd = -1;
-    fEstado->recebido.reset();
     // Linux frees the descriptor even when close reports EINTR, so it is never retried.
-    if (::close(fd) != 0 && errno != EINTR) {
-        erro = posix::UltimoErro();
-        fUltimoErro = erro;
-    }
-    Status(HR_SerialClose, fNome);
+    if (::close(fd) != 0 && errno != EINTR)
+        return posix::UltimoErro();
+    return {};
 }
 
-std::string SerialPortPath(const std::string& nome) {
+std::string CaminhoDaPortaCom(int numero) {
     // COM1 is the first UART, as on the machines where these names come from.
-    if (nome.size() > 3 && (nome[0] == 'C' || nome[0] == 'c') && (nome[1] == 'O' || nome[1] == 'o') &&
-        (nome[2] == 'M' || nome[2] == 'm')) {
-        int numero = 0;
-        bool soDigitos = true;
-        for (std::size_t i = 3; i < nome.size() && soDigitos; ++i) {
-            if (nome[i] < '0' || nome[i] > '9' || numero > 9999)
-                soDigitos = false;
-            else
-                numero = numero * 10 + (nome[i] - '0');
-        }
-        if (soDigitos && numero >= 1)
-            return "/dev/ttyS" + std::to_string(numero - 1);
-    }
-    return nome;
+    return "/dev/ttyS" + std::to_string(numero - 1);
 }
 
 namespace {

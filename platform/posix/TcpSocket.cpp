@@ -19,8 +19,6 @@ namespace platform {
 
 struct TcpSocket::Estado {
     int fd = -1;
-    bool terminado = false; // the sending side was shut down
-    std::unique_ptr<ByteReceiver> recebido;
 };
 
 TcpSocket::TcpSocket() : fEstado(std::make_unique<Estado>()) {}
@@ -32,17 +30,6 @@ TcpSocket::~TcpSocket() {
 
 bool TcpSocket::IsConnected() const {
     return fEstado->fd >= 0;
-}
-
-void TcpSocket::Falhar(const std::string& acao, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " " + fDestino + ": " + codigo.message(), codigo);
-}
-
-void TcpSocket::Connect(const std::string& host, const std::string& porta) {
-    std::error_code erro;
-    Connect(host, porta, erro);
-    if (erro)
-        Falhar("connect to", erro);
 }
 
 namespace {
@@ -107,9 +94,7 @@ void TcpSocket::Connect(const std::string& host, const std::string& porta, std::
     if (fd < 0)
         return;
     fEstado->fd = fd;
-    fEstado->recebido = std::make_unique<ByteReceiver>(
-        [this](int ms) { return Chegou(ms); },
-        [this](int) { Falhar("read from", std::make_error_code(std::errc::timed_out)); });
+    ComecarALer();
 }
 
 std::string TcpSocket::Chegou(int milissegundos) {
@@ -127,79 +112,31 @@ std::string TcpSocket::Chegou(int milissegundos) {
     Falhar("read from", posix::UltimoErro());
 }
 
-void TcpSocket::Send(std::string_view dados) {
-    if (!IsConnected())
-        Falhar("send to", std::make_error_code(std::errc::not_connected));
-    std::uint64_t inicio = CurrentClock().Ticks();
-    std::size_t enviados = 0;
-    while (enviados < dados.size()) {
-        std::string_view parte = dados.substr(enviados);
-        if (fLimite > 0) {
-            // Hold back until the rate allows the bytes already sent, then send a tenth of a second's worth.
-            std::uint64_t devido = inicio + enviados * 1000 / static_cast<std::uint64_t>(fLimite);
-            std::uint64_t agora = CurrentClock().Ticks();
-            if (devido > agora)
-                CurrentClock().Dormir(static_cast<std::uint32_t>(devido - agora));
-            parte = parte.substr(0, std::max<std::size_t>(1, static_cast<std::size_t>(fLimite) / 10));
-        }
-        int pronto = posix::Esperar(fEstado->fd, POLLOUT, fTempo);
-        if (pronto < 0)
-            Falhar("send to", posix::UltimoErro());
-        if (pronto == 0)
-            Falhar("send to", std::make_error_code(std::errc::timed_out));
-        // MSG_NOSIGNAL: a printer that drops the connection is an error to report, not a signal
-        // that ends the program.
-        ssize_t n = ::send(fEstado->fd, parte.data(), parte.size(), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
-            Falhar("send to", posix::UltimoErro());
-        }
-        enviados += static_cast<std::size_t>(n);
+std::size_t TcpSocket::EnviarParte(std::string_view parte) {
+    int pronto = posix::Esperar(fEstado->fd, POLLOUT, fTempo);
+    if (pronto < 0)
+        Falhar("send to", posix::UltimoErro());
+    if (pronto == 0)
+        Falhar("send to", std::make_error_code(std::errc::timed_out));
+    // MSG_NOSIGNAL: a printer that drops the connection is an error to report, not a signal
+    // that ends the program.
+    ssize_t n = ::send(fEstado->fd, parte.data(), parte.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        Falhar("send to", posix::UltimoErro());
     }
+    return static_cast<std::size_t>(n);
 }
 
-void TcpSocket::SendByte(char byte) {
-    Send(std::string_view(&byte, 1));
-}
-
-std::string TcpSocket::RecvPacket(int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fEstado->recebido->Packet(milissegundos);
-}
-
-std::string TcpSocket::RecvExact(std::size_t n, int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fEstado->recebido->Exact(n, milissegundos);
-}
-
-std::string TcpSocket::RecvUntil(std::string_view terminador, int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fEstado->recebido->Until(terminador, milissegundos);
-}
-
-char TcpSocket::RecvByte(int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fEstado->recebido->Byte(milissegundos);
-}
-
-std::size_t TcpSocket::BytesWaiting() {
-    if (!IsConnected())
-        return 0;
+std::size_t TcpSocket::NaFilaDoSistema() {
     int naFila = 0;
     if (::ioctl(fEstado->fd, FIONREAD, &naFila) != 0)
         Falhar("count the input of", posix::UltimoErro());
-    return fEstado->recebido->Pending() + static_cast<std::size_t>(naFila < 0 ? 0 : naFila);
+    return static_cast<std::size_t>(naFila < 0 ? 0 : naFila);
 }
 
-void TcpSocket::PurgeInput() {
-    if (!IsConnected())
-        return;
-    fEstado->recebido->Clear();
+void TcpSocket::DescartarEntrada() {
     char lixo[4096];
     for (;;) {
         ssize_t n = ::recv(fEstado->fd, lixo, sizeof lixo, MSG_DONTWAIT);
@@ -250,7 +187,7 @@ bool ConexaoEncerrada(int fd) {
 // Says we are done and waits until the peer has acknowledged every byte and our end of the stream.
 // A printer that is slow but still taking data keeps being waited for: the time-out runs from the
 // last byte it acknowledged.
-std::error_code EntregarTudo(int fd, int milissegundos) {
+std::error_code AguardarEntrega(int fd, int milissegundos) {
     if (::shutdown(fd, SHUT_WR) != 0) {
         if (errno != ENOTCONN)
             return posix::UltimoErro();
@@ -287,47 +224,16 @@ std::error_code EntregarTudo(int fd, int milissegundos) {
 
 } // namespace
 
-void TcpSocket::Finish() {
-    std::error_code erro;
-    Finish(erro);
-    if (erro)
-        Falhar("send to", erro);
+std::error_code TcpSocket::EntregarTudo() {
+    return AguardarEntrega(fEstado->fd, fTempo);
 }
 
-void TcpSocket::Finish(std::error_code& erro) {
-    erro.clear();
-    if (!IsConnected() || fEstado->terminado)
-        return;
-    fEstado->terminado = true;
-    erro = EntregarTudo(fEstado->fd, fTempo);
-}
-
-void TcpSocket::Fechar(std::error_code& entrega, std::error_code& fechamento) {
-    fechamento.clear();
-    Finish(entrega);
-    if (!IsConnected())
-        return;
+std::error_code TcpSocket::Liberar() {
     int fd = fEstado->fd;
     fEstado->fd = -1;
-    fEstado->terminado = false;
-    fEstado->recebido.reset();
     if (::close(fd) != 0 && errno != EINTR)
-        fechamento = posix::UltimoErro();
-}
-
-void TcpSocket::Close() {
-    std::error_code entrega, fechamento;
-    Fechar(entrega, fechamento);
-    if (entrega)
-        Falhar("send to", entrega);
-    if (fechamento)
-        Falhar("close", fechamento);
-}
-
-void TcpSocket::Close(std::error_code& erro) {
-    std::error_code entrega, fechamento;
-    Fechar(entrega, fechamento);
-    erro = entrega ? entrega : fechamento;
+        return posix::UltimoErro();
+    return {};
 }
 
 } // namespace platform

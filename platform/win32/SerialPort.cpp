@@ -3,6 +3,7 @@
 #include "Win32.h"
 #include "platform/ByteReceiver.h"
 #include "platform/Clock.h"
+#include "platform/SerialPortSistema.h"
 
 #include <algorithm>
 
@@ -26,7 +27,6 @@ bool SerialError::AcessoNegado() const {
 
 struct SerialPort::Estado {
     win32::Handle h;
-    std::unique_ptr<ByteReceiver> recebido;
     DWORD tempoLeitura = MAXDWORD - 1; // the read time-out in force, so it is set only when it changes
 };
 
@@ -39,23 +39,6 @@ SerialPort::~SerialPort() {
 
 bool SerialPort::IsOpen() const {
     return fEstado->h.Valido();
-}
-
-void SerialPort::Falhar(const std::string& acao, std::error_code codigo) {
-    fUltimoErro = codigo;
-    throw SerialError("cannot " + acao + " serial port '" + fNome + "': " + codigo.message(), codigo);
-}
-
-void SerialPort::Status(THookSerialReason motivo, const std::string& valor) {
-    if (OnStatus)
-        OnStatus(*this, motivo, valor);
-}
-
-void SerialPort::Open(const std::string& nome) {
-    std::error_code erro;
-    Open(nome, erro);
-    if (erro)
-        Falhar("open", erro);
 }
 
 void SerialPort::Open(const std::string& nome, std::error_code& erro) {
@@ -80,11 +63,7 @@ void SerialPort::Open(const std::string& nome, std::error_code& erro) {
     }
     fEstado->h = std::move(h);
     fEstado->tempoLeitura = MAXDWORD - 1;
-    fEstado->recebido = std::make_unique<ByteReceiver>(
-        [this](int ms) { return Chegou(ms); },
-        [this](int) { Falhar("read from", std::make_error_code(std::errc::timed_out)); });
-    fUltimoErro.clear();
-    Status(HR_Connect, nome);
+    ComecarALer();
 }
 
 namespace {
@@ -212,27 +191,15 @@ bool SerialPort::DSR() {
     return (linhas & MS_DSR_ON) != 0;
 }
 
-std::size_t SerialPort::BytesWaiting() {
-    if (!IsOpen())
-        return 0;
+std::size_t SerialPort::NaFilaDoSistema() {
     DWORD erros = 0;
     COMSTAT estado{};
     if (::ClearCommError(fEstado->h.get(), &erros, &estado) == 0)
         Falhar("count the input of", win32::UltimoErro());
-    return fEstado->recebido->Pending() + estado.cbInQue;
+    return estado.cbInQue;
 }
 
-int SerialPort::SendBuffer(std::string_view dados) {
-    if (!IsOpen())
-        Falhar("write to", std::make_error_code(std::errc::bad_file_descriptor));
-    if (dados.empty())
-        return 0;
-    if (fLimite > 0) {
-        // At most a tenth of a second's worth per call, then the pause that keeps the rate.
-        std::size_t porVez = std::max<std::size_t>(1, static_cast<std::size_t>(fLimite) / 10);
-        dados = dados.substr(0, porVez);
-    }
-    Status(HR_CanWrite, std::to_string(fTempoEscrita));
+std::size_t SerialPort::EscreverParte(std::string_view dados) {
     // The write time-out is part of the port's time-outs; the read side keeps its own.
     COMMTIMEOUTS t = Tempos(fEstado->tempoLeitura == MAXDWORD - 1 ? 0 : fEstado->tempoLeitura,
                             static_cast<DWORD>(fTempoEscrita < 0 ? 0 : fTempoEscrita));
@@ -243,97 +210,24 @@ int SerialPort::SendBuffer(std::string_view dados) {
             0 &&
         ::GetLastError() != ERROR_TIMEOUT)
         Falhar("write to", win32::UltimoErro());
-    if (escritos == 0)
-        return 0;
-    Status(HR_WriteCount, std::to_string(escritos));
-    if (fLimite > 0) {
-        auto pausa = static_cast<std::uint32_t>(escritos * 1000 / static_cast<DWORD>(fLimite));
-        Status(HR_Wait, std::to_string(pausa));
-        CurrentClock().Dormir(pausa);
-    }
-    return static_cast<int>(escritos);
+    return escritos;
 }
 
-void SerialPort::SendByte(char byte) {
-    if (SendBuffer(std::string_view(&byte, 1)) != 1)
-        Falhar("write to", std::make_error_code(std::errc::timed_out));
-}
-
-std::string SerialPort::RecvPacket(int milissegundos) {
-    if (!IsOpen())
-        Falhar("read from", std::make_error_code(std::errc::bad_file_descriptor));
-    return fEstado->recebido->Packet(milissegundos);
-}
-
-std::string SerialPort::RecvExact(std::size_t n, int milissegundos) {
-    if (!IsOpen())
-        Falhar("read from", std::make_error_code(std::errc::bad_file_descriptor));
-    return fEstado->recebido->Exact(n, milissegundos);
-}
-
-std::string SerialPort::RecvUntil(std::string_view terminador, int milissegundos) {
-    if (!IsOpen())
-        Falhar("read from", std::make_error_code(std::errc::bad_file_descriptor));
-    return fEstado->recebido->Until(terminador, milissegundos);
-}
-
-char SerialPort::RecvByte(int milissegundos) {
-    if (!IsOpen())
-        Falhar("read from", std::make_error_code(std::errc::bad_file_descriptor));
-    return fEstado->recebido->Byte(milissegundos);
-}
-
-void SerialPort::PurgeInput() {
-    if (!IsOpen())
-        return;
-    fEstado->recebido->Clear();
-    if (::PurgeComm(fEstado->h.get(), PURGE_RXABORT | PURGE_RXCLEAR) == 0)
+void SerialPort::EsvaziarFilas(bool tambemSaida) {
+    const DWORD filas = PURGE_RXABORT | PURGE_RXCLEAR | (tambemSaida ? PURGE_TXABORT | PURGE_TXCLEAR : 0);
+    if (::PurgeComm(fEstado->h.get(), filas) == 0)
         Falhar("purge", win32::UltimoErro());
 }
 
-void SerialPort::Purge() {
-    if (!IsOpen())
-        return;
-    fEstado->recebido->Clear();
-    if (::PurgeComm(fEstado->h.get(), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR) == 0)
-        Falhar("purge", win32::UltimoErro());
+std::error_code SerialPort::Liberar() {
+    if (!fEstado->h.Fechar())
+        return win32::UltimoErro();
+    return {};
 }
 
-void SerialPort::Close() {
-    std::error_code erro;
-    Close(erro);
-    if (erro)
-        Falhar("close", erro);
-}
-
-void SerialPort::Close(std::error_code& erro) {
-    erro.clear();
-    if (!IsOpen())
-        return;
-    fEstado->recebido.reset();
-    if (!fEstado->h.Fechar()) {
-        erro = win32::UltimoErro();
-        fUltimoErro = erro;
-    }
-    Status(HR_SerialClose, fNome);
-}
-
-std::string SerialPortPath(const std::string& nome) {
+std::string CaminhoDaPortaCom(int numero) {
     // "COM10" and above open only through the device namespace; "COM1" does either way.
-    if (nome.size() > 3 && (nome[0] == 'C' || nome[0] == 'c') && (nome[1] == 'O' || nome[1] == 'o') &&
-        (nome[2] == 'M' || nome[2] == 'm')) {
-        int numero = 0;
-        bool soDigitos = true;
-        for (std::size_t i = 3; i < nome.size() && soDigitos; ++i) {
-            if (nome[i] < '0' || nome[i] > '9' || numero > 9999)
-                soDigitos = false;
-            else
-                numero = numero * 10 + (nome[i] - '0');
-        }
-        if (soDigitos && numero >= 1)
-            return "\\\\.\\COM" + std::to_string(numero);
-    }
-    return nome;
+    return "\\\\.\\COM" + std::to_string(numero);
 }
 
 std::vector<std::string> ListSerialPorts() {

@@ -123,8 +123,6 @@ SOCKET ConectarEndereco(const addrinfo& a, int milissegundos, std::error_code& e
 
 struct TcpSocket::Estado {
     SOCKET s = INVALID_SOCKET;
-    bool terminado = false; // the sending side was shut down
-    std::unique_ptr<ByteReceiver> recebido;
 };
 
 TcpSocket::TcpSocket() : fEstado(std::make_unique<Estado>()) {}
@@ -136,17 +134,6 @@ TcpSocket::~TcpSocket() {
 
 bool TcpSocket::IsConnected() const {
     return fEstado->s != INVALID_SOCKET;
-}
-
-void TcpSocket::Falhar(const std::string& acao, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " " + fDestino + ": " + codigo.message(), codigo);
-}
-
-void TcpSocket::Connect(const std::string& host, const std::string& porta) {
-    std::error_code erro;
-    Connect(host, porta, erro);
-    if (erro)
-        Falhar("connect to", erro);
 }
 
 void TcpSocket::Connect(const std::string& host, const std::string& porta, std::error_code& erro) {
@@ -176,9 +163,7 @@ void TcpSocket::Connect(const std::string& host, const std::string& porta, std::
     if (s == INVALID_SOCKET)
         return;
     fEstado->s = s;
-    fEstado->recebido = std::make_unique<ByteReceiver>(
-        [this](int ms) { return Chegou(ms); },
-        [this](int) { Falhar("read from", std::make_error_code(std::errc::timed_out)); });
+    ComecarALer();
 }
 
 std::string TcpSocket::Chegou(int milissegundos) {
@@ -197,81 +182,33 @@ std::string TcpSocket::Chegou(int milissegundos) {
     Falhar("read from", erro);
 }
 
-void TcpSocket::Send(std::string_view dados) {
-    if (!IsConnected())
-        Falhar("send to", std::make_error_code(std::errc::not_connected));
-    std::uint64_t inicio = CurrentClock().Ticks();
-    std::size_t enviados = 0;
-    while (enviados < dados.size()) {
-        std::string_view parte = dados.substr(enviados);
-        if (fLimite > 0) {
-            // Hold back until the rate allows the bytes already sent, then send a tenth of a second's worth.
-            std::uint64_t devido = inicio + enviados * 1000 / static_cast<std::uint64_t>(fLimite);
-            std::uint64_t agora = CurrentClock().Ticks();
-            if (devido > agora)
-                CurrentClock().Dormir(static_cast<std::uint32_t>(devido - agora));
-            parte = parte.substr(0, std::max<std::size_t>(1, static_cast<std::size_t>(fLimite) / 10));
-        }
-        switch (Esperar(fEstado->s, false, fTempo)) {
-        case Pronto::Erro:
-            Falhar("send to", ErroDoSocket());
-        case Pronto::Tempo:
-            Falhar("send to", std::make_error_code(std::errc::timed_out));
-        case Pronto::Sim:
-            break;
-        }
-        int n = ::send(fEstado->s, parte.data(),
-                       static_cast<int>(std::min<std::size_t>(parte.size(), 1u << 30)), 0);
-        if (n == SOCKET_ERROR) {
-            if (::WSAGetLastError() == WSAEWOULDBLOCK)
-                continue;
-            Falhar("send to", ErroDoSocket());
-        }
-        enviados += static_cast<std::size_t>(n);
+std::size_t TcpSocket::EnviarParte(std::string_view parte) {
+    switch (Esperar(fEstado->s, false, fTempo)) {
+    case Pronto::Erro:
+        Falhar("send to", ErroDoSocket());
+    case Pronto::Tempo:
+        Falhar("send to", std::make_error_code(std::errc::timed_out));
+    case Pronto::Sim:
+        break;
     }
+    int n =
+        ::send(fEstado->s, parte.data(), static_cast<int>(std::min<std::size_t>(parte.size(), 1u << 30)), 0);
+    if (n == SOCKET_ERROR) {
+        if (::WSAGetLastError() == WSAEWOULDBLOCK)
+            return 0;
+        Falhar("send to", ErroDoSocket());
+    }
+    return static_cast<std::size_t>(n);
 }
 
-void TcpSocket::SendByte(char byte) {
-    Send(std::string_view(&byte, 1));
-}
-
-std::string TcpSocket::RecvPacket(int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fEstado->recebido->Packet(milissegundos);
-}
-
-std::string TcpSocket::RecvExact(std::size_t n, int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fEstado->recebido->Exact(n, milissegundos);
-}
-
-std::string TcpSocket::RecvUntil(std::string_view terminador, int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fEstado->recebido->Until(terminador, milissegundos);
-}
-
-char TcpSocket::RecvByte(int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fEstado->recebido->Byte(milissegundos);
-}
-
-std::size_t TcpSocket::BytesWaiting() {
-    if (!IsConnected())
-        return 0;
+std::size_t TcpSocket::NaFilaDoSistema() {
     u_long naFila = 0;
     if (::ioctlsocket(fEstado->s, FIONREAD, &naFila) != 0)
         Falhar("count the input of", ErroDoSocket());
-    return fEstado->recebido->Pending() + naFila;
+    return naFila;
 }
 
-void TcpSocket::PurgeInput() {
-    if (!IsConnected())
-        return;
-    fEstado->recebido->Clear();
+void TcpSocket::DescartarEntrada() {
     char lixo[4096];
     // The socket does not block: this stops when nothing more is there now, when the peer closed, or
     // on an error the next read will report.
@@ -304,7 +241,7 @@ bool LerOQueVeio(SOCKET s, std::error_code& erro) {
 // that is slow but still taking data keeps being waited for, as the time-out runs from the last
 // change. Where it cannot, the peer's own end of the stream proves delivery; a peer that keeps its
 // side open is given the time-out and the data are then left to the system's graceful close.
-std::error_code EntregarTudo(SOCKET s, int milissegundos) {
+std::error_code AguardarEntrega(SOCKET s, int milissegundos) {
     if (::shutdown(s, SD_SEND) != 0)
         return ::WSAGetLastError() == WSAENOTCONN ? std::make_error_code(std::errc::connection_reset)
                                                   : ErroDoSocket();
@@ -342,47 +279,16 @@ std::error_code EntregarTudo(SOCKET s, int milissegundos) {
 
 } // namespace
 
-void TcpSocket::Finish() {
-    std::error_code erro;
-    Finish(erro);
-    if (erro)
-        Falhar("send to", erro);
+std::error_code TcpSocket::EntregarTudo() {
+    return AguardarEntrega(fEstado->s, fTempo);
 }
 
-void TcpSocket::Finish(std::error_code& erro) {
-    erro.clear();
-    if (!IsConnected() || fEstado->terminado)
-        return;
-    fEstado->terminado = true;
-    erro = EntregarTudo(fEstado->s, fTempo);
-}
-
-void TcpSocket::Fechar(std::error_code& entrega, std::error_code& fechamento) {
-    fechamento.clear();
-    Finish(entrega);
-    if (!IsConnected())
-        return;
+std::error_code TcpSocket::Liberar() {
     SOCKET s = fEstado->s;
     fEstado->s = INVALID_SOCKET;
-    fEstado->terminado = false;
-    fEstado->recebido.reset();
     if (::closesocket(s) != 0)
-        fechamento = ErroDoSocket();
-}
-
-void TcpSocket::Close() {
-    std::error_code entrega, fechamento;
-    Fechar(entrega, fechamento);
-    if (entrega)
-        Falhar("send to", entrega);
-    if (fechamento)
-        Falhar("close", fechamento);
-}
-
-void TcpSocket::Close(std::error_code& erro) {
-    std::error_code entrega, fechamento;
-    Fechar(entrega, fechamento);
-    erro = entrega ? entrega : fechamento;
+        return ErroDoSocket();
+    return {};
 }
 
 } // namespace platform
