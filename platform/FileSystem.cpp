@@ -1,11 +1,15 @@
 #include "platform/FileSystem.h"
 #include "platform/FileNames.h"
+#include "platform/FileSystemSistema.h"
+#include "platform/PlatformError.h"
 #include "platform/Text.h"
 
 #include <atomic>
+#include <charconv>
+#include <limits>
 
-// The parts of the file layer that ask nothing of the system: path pieces and the names it gives
-// its files.
+// The parts of the file layer that ask nothing of the system: path pieces, the names it gives its
+// files, and the forms of reading; the reading itself is the system's (posix/, win32/).
 
 namespace platform {
 
@@ -96,5 +100,54 @@ bool LerNomeTemporario(std::string_view nome, std::string_view& alvo, std::strin
 }
 
 } // namespace nomes
+
+namespace {
+
+[[noreturn]] void Falhar(const std::string& acao, const std::string& caminho, std::error_code codigo) {
+    throw PlatformError("cannot " + acao + " '" + caminho + "': " + codigo.message(), codigo);
+}
+
+// Whether the process that named a temporary may still be writing it. This process is not (see
+// ListDurableWriteLeftovers); a number that is no process id at all names no one.
+bool EscritorVivo(std::string_view pid) {
+    std::uint64_t numero = 0;
+    auto [fim, erro] = std::from_chars(pid.data(), pid.data() + pid.size(), numero);
+    if (erro != std::errc() || fim != pid.data() + pid.size() || numero == 0)
+        return false;
+    return sistema::OutroProcessoVivo(numero);
+}
+
+} // namespace
+
+bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro) {
+    return ReadFile(caminho, conteudo, erro, std::numeric_limits<std::size_t>::max());
+}
+
+bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite) {
+    return sistema::Ler(caminho, conteudo, erro, limite, false);
+}
+
+bool ReadRegularFile(const std::string& caminho, std::string& conteudo, std::error_code& erro,
+                     std::size_t limite) {
+    return sistema::Ler(caminho, conteudo, erro, limite, true);
+}
+
+std::string ReadFile(const std::string& caminho) {
+    std::string conteudo;
+    std::error_code erro;
+    if (!ReadFile(caminho, conteudo, erro))
+        Falhar("read", caminho, erro);
+    return conteudo;
+}
+
+std::vector<std::string> ListDurableWriteLeftovers(const std::string& pasta, const std::string& mascara) {
+    std::vector<std::string> sobras;
+    for (std::string& nome : ListFiles(pasta, "." + mascara + ".*.*.tmp")) {
+        std::string_view alvo, pid;
+        if (nomes::LerNomeTemporario(nome, alvo, pid) && nomes::Casa(alvo, mascara) && !EscritorVivo(pid))
+            sobras.push_back(std::move(nome));
+    }
+    return sobras;
+}
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/FaultInjection.h"
 #include "platform/FileNames.h"
+#include "platform/FileSystemSistema.h"
 #include "platform/PlatformError.h"
 #include "platform/Text.h"
 
@@ -83,20 +84,6 @@ bool Sincronizar(int fd) {
             return false;
     }
     return true;
-}
-
-// Whether the process that named a temporary may still be writing it. This process is not (see
-// ListDurableWriteLeftovers); a number that is no process id at all names no one.
-bool EscritorVivo(std::string_view pid) {
-    long long numero = 0;
-    auto [fim, erro] = std::from_chars(pid.data(), pid.data() + pid.size(), numero);
-    if (erro != std::errc() || fim != pid.data() + pid.size() || numero <= 0 ||
-        numero > std::numeric_limits<pid_t>::max())
-        return false;
-    const auto processo = static_cast<pid_t>(numero);
-    if (processo == ::getpid())
-        return false;
-    return ::kill(processo, 0) == 0 || errno == EPERM;
 }
 
 void SincronizarPasta(const std::string& caminho) {
@@ -212,14 +199,17 @@ bool DeleteFile(const std::string& caminho) {
     Falhar("delete", caminho);
 }
 
-bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro) {
-    return ReadFile(caminho, conteudo, erro, std::numeric_limits<std::size_t>::max());
+bool sistema::OutroProcessoVivo(std::uint64_t id) {
+    if (id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
+        return false;
+    const auto processo = static_cast<pid_t>(id);
+    if (processo == ::getpid())
+        return false;
+    return ::kill(processo, 0) == 0 || errno == EPERM;
 }
 
-namespace {
-
-bool Ler(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite,
-         bool soArquivoComum) {
+bool sistema::Ler(const std::string& caminho, std::string& conteudo, std::error_code& erro,
+                  std::size_t limite, bool soArquivoComum) {
     conteudo.clear();
     if (fault::FileSystemStep("read", caminho)) {
         erro = UltimoErro();
@@ -279,25 +269,6 @@ bool Ler(const std::string& caminho, std::string& conteudo, std::error_code& err
     return true;
 }
 
-} // namespace
-
-bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite) {
-    return Ler(caminho, conteudo, erro, limite, false);
-}
-
-bool ReadRegularFile(const std::string& caminho, std::string& conteudo, std::error_code& erro,
-                     std::size_t limite) {
-    return Ler(caminho, conteudo, erro, limite, true);
-}
-
-std::string ReadFile(const std::string& caminho) {
-    std::string conteudo;
-    std::error_code erro;
-    if (!ReadFile(caminho, conteudo, erro))
-        Falhar("read", caminho, erro);
-    return conteudo;
-}
-
 void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
     struct stat anterior {};
     const bool existia = ::stat(caminho.c_str(), &anterior) == 0;
@@ -333,16 +304,6 @@ void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
         desistir(UltimoErro());
     // The rename lives in the folder; until the folder reaches the disk a crash may undo it.
     SincronizarPasta(caminho);
-}
-
-std::vector<std::string> ListDurableWriteLeftovers(const std::string& pasta, const std::string& mascara) {
-    std::vector<std::string> sobras;
-    for (std::string& nome : ListFiles(pasta, "." + mascara + ".*.*.tmp")) {
-        std::string_view alvo, pid;
-        if (nomes::LerNomeTemporario(nome, alvo, pid) && nomes::Casa(alvo, mascara) && !EscritorVivo(pid))
-            sobras.push_back(std::move(nome));
-    }
-    return sobras;
 }
 
 bool RenameFileNoReplace(const std::string& origem, const std::string& destino) {

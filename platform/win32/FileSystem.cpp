@@ -3,6 +3,7 @@
 #include "Win32.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileNames.h"
+#include "platform/FileSystemSistema.h"
 #include "platform/PlatformError.h"
 #include "platform/Text.h"
 
@@ -43,24 +44,6 @@ bool EscreverTudo(HANDLE h, std::string_view conteudo) {
         conteudo.remove_prefix(escritos);
     }
     return true;
-}
-
-// Whether the process that named a temporary may still be writing it. This process is not (see
-// ListDurableWriteLeftovers); a number that is no process id at all names no one.
-bool EscritorVivo(std::string_view pid) {
-    std::uint64_t numero = 0;
-    auto [fim, erro] = std::from_chars(pid.data(), pid.data() + pid.size(), numero);
-    if (erro != std::errc() || fim != pid.data() + pid.size() || numero == 0 ||
-        numero > std::numeric_limits<DWORD>::max())
-        return false;
-    const auto processo = static_cast<DWORD>(numero);
-    if (processo == ::GetCurrentProcessId())
-        return false;
-    win32::Handle h(::OpenProcess(SYNCHRONIZE, FALSE, processo));
-    if (!h.Valido())
-        return ::GetLastError() == ERROR_ACCESS_DENIED; // there, but not ours to look at
-    // A process that ended keeps its id while a handle to it is open; only a running one writes.
-    return ::WaitForSingleObject(h.get(), 0) == WAIT_TIMEOUT;
 }
 
 } // namespace
@@ -181,14 +164,21 @@ bool DeleteFile(const std::string& caminho) {
     Falhar("delete", caminho, win32::Codigo(falha));
 }
 
-bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro) {
-    return ReadFile(caminho, conteudo, erro, std::numeric_limits<std::size_t>::max());
+bool sistema::OutroProcessoVivo(std::uint64_t id) {
+    if (id > std::numeric_limits<DWORD>::max())
+        return false;
+    const auto processo = static_cast<DWORD>(id);
+    if (processo == ::GetCurrentProcessId())
+        return false;
+    win32::Handle h(::OpenProcess(SYNCHRONIZE, FALSE, processo));
+    if (!h.Valido())
+        return ::GetLastError() == ERROR_ACCESS_DENIED; // there, but not ours to look at
+    // A process that ended keeps its id while a handle to it is open; only a running one writes.
+    return ::WaitForSingleObject(h.get(), 0) == WAIT_TIMEOUT;
 }
 
-namespace {
-
-bool Ler(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite,
-         bool soArquivoComum) {
+bool sistema::Ler(const std::string& caminho, std::string& conteudo, std::error_code& erro,
+                  std::size_t limite, bool soArquivoComum) {
     conteudo.clear();
     if (fault::FileSystemStep("read", caminho)) {
         erro = std::make_error_code(std::errc::no_space_on_device);
@@ -247,25 +237,6 @@ bool Ler(const std::string& caminho, std::string& conteudo, std::error_code& err
     return true;
 }
 
-} // namespace
-
-bool ReadFile(const std::string& caminho, std::string& conteudo, std::error_code& erro, std::size_t limite) {
-    return Ler(caminho, conteudo, erro, limite, false);
-}
-
-bool ReadRegularFile(const std::string& caminho, std::string& conteudo, std::error_code& erro,
-                     std::size_t limite) {
-    return Ler(caminho, conteudo, erro, limite, true);
-}
-
-std::string ReadFile(const std::string& caminho) {
-    std::string conteudo;
-    std::error_code erro;
-    if (!ReadFile(caminho, conteudo, erro))
-        Falhar("read", caminho, erro);
-    return conteudo;
-}
-
 void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
     if (fault::FileSystemStep("create temp", caminho))
         Falhar("write", caminho, std::make_error_code(std::errc::no_space_on_device));
@@ -309,16 +280,6 @@ void WriteFileDurable(const std::string& caminho, std::string_view conteudo) {
     // The step is kept, so that a crash plan counts the same calls on both systems.
     if (fault::FileSystemStep("flush folder", ExtractFileDir(caminho)))
         Falhar("flush folder of", caminho, std::make_error_code(std::errc::no_space_on_device));
-}
-
-std::vector<std::string> ListDurableWriteLeftovers(const std::string& pasta, const std::string& mascara) {
-    std::vector<std::string> sobras;
-    for (std::string& nome : ListFiles(pasta, "." + mascara + ".*.*.tmp")) {
-        std::string_view alvo, pid;
-        if (nomes::LerNomeTemporario(nome, alvo, pid) && nomes::Casa(alvo, mascara) && !EscritorVivo(pid))
-            sobras.push_back(std::move(nome));
-    }
-    return sobras;
 }
 
 bool RenameFileNoReplace(const std::string& origem, const std::string& destino) {
