@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -121,37 +120,6 @@ TEST(OvraDeviceTCPTest, RefusedPortIsTheSocketsOwnError) {
     EXPECT_TRUE(LogTem(dir.file("tcp.log"), "PlatformError: " + mensagem));
 }
 
-// A network printer that fails a receipt after taking the connection: it stops reading, with a
-// buffer too small to absorb the receipt, or it resets the connection.
-class ImpressoraQueFalha {
-public:
-    ImpressoraQueFalha() {
-        int pouco = 1; // the system rounds it up to its minimum: a few kB
-        ::setsockopt(fServidor.Ouvinte(), SOL_SOCKET, SO_RCVBUF, &pouco, sizeof pouco);
-    }
-    ~ImpressoraQueFalha() {
-        if (fConexao >= 0)
-            ::close(fConexao);
-    }
-    std::string PortaTexto() const { return fServidor.PortaTexto(); }
-    void Aceitar() {
-        pollfd p{fServidor.Ouvinte(), POLLIN, 0};
-        ASSERT_GT(::poll(&p, 1, 5000), 0);
-        fConexao = ::accept(fServidor.Ouvinte(), nullptr, nullptr);
-        ASSERT_GE(fConexao, 0);
-    }
-    void Resetar() {
-        linger abortar{1, 0};
-        ::setsockopt(fConexao, SOL_SOCKET, SO_LINGER, &abortar, sizeof abortar);
-        ::close(fConexao);
-        fConexao = -1;
-    }
-
-private:
-    Loopback fServidor;
-    int fConexao = -1;
-};
-
 TEST(OvraDeviceTCPTest, AReceiptThePrinterDidNotTakeIsAnError) {
     struct Caso {
         const char* nome;
@@ -166,7 +134,8 @@ TEST(OvraDeviceTCPTest, AReceiptThePrinterDidNotTakeIsAnError) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         TempDir dir;
-        ImpressoraQueFalha impressora;
+        Loopback impressora;
+        impressora.EncolherRecepcao();
         TOvraDevice device;
         device.SetArqLOG(dir.file("tcp.log"));
         device.SetTimeOutMilissegundos(300);

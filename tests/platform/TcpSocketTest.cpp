@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <thread>
@@ -125,38 +124,6 @@ TEST(TcpSocketTest, CloseLetsThePeerReceiveTheWholeTail) {
     EXPECT_EQ(recebido, recibo);
 }
 
-// The printer's end of a connection that it then fails: it stops reading with a tiny buffer, so
-// that a large receipt cannot be absorbed, or it resets the connection.
-class ImpressoraQueFalha {
-public:
-    ImpressoraQueFalha() {
-        int pouco = 1; // the system rounds it up to its minimum: a few kB
-        ::setsockopt(fServidor.Ouvinte(), SOL_SOCKET, SO_RCVBUF, &pouco, sizeof pouco);
-    }
-    ~ImpressoraQueFalha() {
-        if (fConexao >= 0)
-            ::close(fConexao);
-    }
-    std::string PortaTexto() const { return fServidor.PortaTexto(); }
-    void Aceitar() {
-        pollfd p{fServidor.Ouvinte(), POLLIN, 0};
-        ASSERT_GT(::poll(&p, 1, 5000), 0);
-        fConexao = ::accept(fServidor.Ouvinte(), nullptr, nullptr);
-        ASSERT_GE(fConexao, 0);
-    }
-    // Drops the connection with a reset, whatever it had not read yet.
-    void Resetar() {
-        linger abortar{1, 0};
-        ::setsockopt(fConexao, SOL_SOCKET, SO_LINGER, &abortar, sizeof abortar);
-        ::close(fConexao);
-        fConexao = -1;
-    }
-
-private:
-    Loopback fServidor;
-    int fConexao = -1;
-};
-
 TEST(TcpSocketTest, CloseReportsWhatThePeerNeverAcknowledged) {
     struct Caso {
         const char* nome;
@@ -170,7 +137,8 @@ TEST(TcpSocketTest, CloseReportsWhatThePeerNeverAcknowledged) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        ImpressoraQueFalha impressora;
+        Loopback impressora;
+        impressora.EncolherRecepcao();
         TcpSocket s;
         s.SetTimeout(300);
         s.Connect("127.0.0.1", impressora.PortaTexto());

@@ -115,6 +115,20 @@ public:
     }
     soquete::Socket Ouvinte() const { return fOuvinte; }
 
+    // A printer that fails a receipt: its receive buffer made as small as the system allows (a few
+    // kB), so that once it stops reading it cannot absorb a large receipt; for clients not taken yet.
+    void EncolherRecepcao() {
+        int pouco = 1;
+        ::setsockopt(fOuvinte, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&pouco), sizeof pouco);
+    }
+    // Drops the client with a reset, whatever it had not read yet.
+    void Resetar() {
+        linger abortar{1, 0};
+        ::setsockopt(fCliente, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortar),
+                     sizeof abortar);
+        Fechar();
+    }
+
 private:
     [[maybe_unused]] soquete::Winsock fWinsock; // empty on POSIX
     soquete::Socket fOuvinte = soquete::Nenhum;
