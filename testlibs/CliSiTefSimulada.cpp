@@ -4,6 +4,7 @@
 // file are shared with the other stand-ins; this file says what its own keys, calls and ledger
 // fields mean.
 
+#include "Exportar.h"
 #include "Livro.h"
 #include "Roteiro.h"
 #include "Transcricao.h"
@@ -15,18 +16,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32) && !defined(_WIN64)
-#define SITEF_CALL __stdcall
-#else
-#define SITEF_CALL
-#endif
-
-#ifdef _WIN32
-#define SITEF_EXPORT extern "C" __declspec(dllexport)
-#else
-#define SITEF_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace {
 
@@ -236,15 +225,15 @@ std::int32_t Encerrar(const std::string& chamada, std::int32_t codigo, const std
 
 // Extra export for the tests: reads a scenario and starts everything afresh except the
 // configuration. 0 when the file was read; 16 bits, as every stand-in's scenario export answers.
-SITEF_EXPORT std::int16_t SITEF_CALL SiTefSim_Cenario(const char* arquivo) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL SiTefSim_Cenario(const char* arquivo) {
     return arquivo != nullptr && LerCenario(arquivo) ? 0 : -1;
 }
 
-SITEF_EXPORT std::int32_t SITEF_CALL ConfiguraIntSiTefInterativoEx(const char* pEnderecoIP,
-                                                                   const char* pCodigoLoja,
-                                                                   const char* pNumeroTerminal,
-                                                                   std::int16_t ConfiguraResultado,
-                                                                   const char* pParametrosAdicionais) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL ConfiguraIntSiTefInterativoEx(const char* pEnderecoIP,
+                                                                         const char* pCodigoLoja,
+                                                                         const char* pNumeroTerminal,
+                                                                         std::int16_t ConfiguraResultado,
+                                                                         const char* pParametrosAdicionais) {
     CarregarSeNecessario();
     Estado& e = E();
     const std::string chamada = "ConfiguraIntSiTefInterativoEx(" + ParaTranscricao(pEnderecoIP) + ", " +
@@ -262,11 +251,9 @@ SITEF_EXPORT std::int32_t SITEF_CALL ConfiguraIntSiTefInterativoEx(const char* p
     return Transcrever(chamada, e.configura);
 }
 
-SITEF_EXPORT std::int32_t SITEF_CALL IniciaFuncaoSiTefInterativo(std::int32_t Modalidade, const char* pValor,
-                                                                 const char* pNumeroCuponFiscal,
-                                                                 const char* pDataFiscal,
-                                                                 const char* pHorario, const char* pOperador,
-                                                                 const char* pParamAdic) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL IniciaFuncaoSiTefInterativo(
+    std::int32_t Modalidade, const char* pValor, const char* pNumeroCuponFiscal, const char* pDataFiscal,
+    const char* pHorario, const char* pOperador, const char* pParamAdic) {
     CarregarSeNecessario();
     Estado& e = E();
     const std::string chamada = "IniciaFuncaoSiTefInterativo(" + std::to_string(Modalidade) + ", " +
@@ -298,7 +285,7 @@ SITEF_EXPORT std::int32_t SITEF_CALL IniciaFuncaoSiTefInterativo(std::int32_t Mo
     return Transcrever(chamada, CONTINUA);
 }
 
-SITEF_EXPORT std::int32_t SITEF_CALL ContinuaFuncaoSiTefInterativo(
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL ContinuaFuncaoSiTefInterativo(
     std::int16_t* pProximoComando, std::int32_t* pTipoCampo, std::int16_t* pTamanhoMinimo,
     std::int16_t* pTamanhoMaximo, char* pBuffer, std::int32_t TamMaxBuffer, std::int32_t ContinuaNavegacao) {
     CarregarSeNecessario();
@@ -343,10 +330,11 @@ SITEF_EXPORT std::int32_t SITEF_CALL ContinuaFuncaoSiTefInterativo(
                        "cmd " + std::to_string(c.comando) + " " + std::to_string(c.tipoCampo));
 }
 
-SITEF_EXPORT void SITEF_CALL FinalizaFuncaoSiTefInterativo(std::int16_t pConfirma,
-                                                           const char* pNumeroCuponFiscal,
-                                                           const char* pDataFiscal, const char* pHorario,
-                                                           const char* pParamAdic) {
+SIMULADA_EXPORT void SIMULADA_CALL FinalizaFuncaoSiTefInterativo(std::int16_t pConfirma,
+                                                                 const char* pNumeroCuponFiscal,
+                                                                 const char* pDataFiscal,
+                                                                 const char* pHorario,
+                                                                 const char* pParamAdic) {
     CarregarSeNecessario();
     Estado& e = E();
     const std::string chamada = "FinalizaFuncaoSiTefInterativo(" + std::to_string(pConfirma) + ", " +
@@ -378,7 +366,7 @@ SITEF_EXPORT void SITEF_CALL FinalizaFuncaoSiTefInterativo(std::int16_t pConfirm
                             : "unknown document");
 }
 
-SITEF_EXPORT std::int32_t SITEF_CALL EscreveMensagemPermanentePinPad(const char* Mensagem) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL EscreveMensagemPermanentePinPad(const char* Mensagem) {
     CarregarSeNecessario();
     const std::string chamada = "EscreveMensagemPermanentePinPad(" + ParaTranscricao(Mensagem) + ")";
     if (!E().configurada)
@@ -386,9 +374,9 @@ SITEF_EXPORT std::int32_t SITEF_CALL EscreveMensagemPermanentePinPad(const char*
     return Transcrever(chamada, E().pinpad);
 }
 
-SITEF_EXPORT std::int32_t SITEF_CALL ObtemDadoPinPadDiretoEx(const char* ChaveAcesso,
-                                                             const char* Identificador, const char* Entrada,
-                                                             char* Saida) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL ObtemDadoPinPadDiretoEx(const char* ChaveAcesso,
+                                                                   const char* Identificador,
+                                                                   const char* Entrada, char* Saida) {
     CarregarSeNecessario();
     const std::string chamada = "ObtemDadoPinPadDiretoEx(" + ParaTranscricao(ChaveAcesso) + ", " +
                                 ParaTranscricao(Identificador) + ", " + ParaTranscricao(Entrada) + ")";
@@ -402,29 +390,29 @@ SITEF_EXPORT std::int32_t SITEF_CALL ObtemDadoPinPadDiretoEx(const char* ChaveAc
     return Transcrever(chamada, E().dadoPinPadCodigo);
 }
 
-SITEF_EXPORT std::int32_t SITEF_CALL VerificaPresencaPinPad() {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL VerificaPresencaPinPad() {
     CarregarSeNecessario();
     return Transcrever("VerificaPresencaPinPad()", E().presencaPinPad);
 }
 
-SITEF_EXPORT std::int32_t SITEF_CALL ObtemQuantidadeTransacoesPendentes(const char*, const char*) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL ObtemQuantidadeTransacoesPendentes(const char*, const char*) {
     return Transcrever("ObtemQuantidadeTransacoesPendentes()", -8, "not simulated");
 }
 
-SITEF_EXPORT std::int32_t SITEF_CALL EnviaRecebeSiTefDireto(std::int16_t, std::int16_t, std::int16_t,
-                                                            const char*, std::int16_t, char*, std::int16_t,
-                                                            std::int16_t*, std::int16_t, const char*,
-                                                            const char*, const char*, const char*,
-                                                            std::int16_t) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL EnviaRecebeSiTefDireto(std::int16_t, std::int16_t, std::int16_t,
+                                                                  const char*, std::int16_t, char*,
+                                                                  std::int16_t, std::int16_t*, std::int16_t,
+                                                                  const char*, const char*, const char*,
+                                                                  const char*, std::int16_t) {
     return Transcrever("EnviaRecebeSiTefDireto()", -8, "not simulated");
 }
 
-SITEF_EXPORT std::int32_t SITEF_CALL LeDigitoPinPad(const char*, char*) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL LeDigitoPinPad(const char*, char*) {
     return Transcrever("LeDigitoPinPad()", -8, "not simulated");
 }
 
 #ifndef SITEF_SEM_OBRIGATORIA
-SITEF_EXPORT std::int32_t SITEF_CALL ValidaCampoCodigoEmBarras(const char*, std::int16_t*) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL ValidaCampoCodigoEmBarras(const char*, std::int16_t*) {
     return Transcrever("ValidaCampoCodigoEmBarras()", -8, "not simulated");
 }
 #endif

@@ -3,6 +3,7 @@
 // the answers the printer gives to the bytes written to it, and a transcript of every call with its
 // bytes. It holds none of the program's logic and links nothing of it.
 
+#include "Exportar.h"
 #include "Roteiro.h"
 #include "Transcricao.h"
 
@@ -14,18 +15,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32) && !defined(_WIN64)
-#define HPRT_CALL __stdcall
-#else
-#define HPRT_CALL
-#endif
-
-#ifdef _WIN32
-#define HPRT_EXPORT extern "C" __declspec(dllexport)
-#else
-#define HPRT_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace {
 
@@ -47,9 +36,8 @@ struct Resposta {
 };
 
 struct Estado {
-    // Scenario.
-    std::string arquivoTranscricao, arquivoRecebido;
-    std::map<std::string, roteiro::Sequencia> resultados; // by entry point; a read is "PrtDirectIO.read"
+    // Scenario. A read's result is "result.PrtDirectIO.read", a write's "result.PrtDirectIO.write".
+    roteiro::SaidasDoFabricante saidas;
     std::vector<Resposta> respostas;
     roteiro::Sequencia contagemLida; // the count a read reports, whatever it delivered
 
@@ -68,12 +56,11 @@ Estado& E() {
 }
 
 std::int32_t Transcrever(const std::string& chamada, std::int32_t resultado, const std::string& nota = "") {
-    return roteiro::Transcrever(E().arquivoTranscricao, chamada, resultado, nota);
+    return roteiro::Transcrever(E().saidas.arquivoTranscricao, chamada, resultado, nota);
 }
 
 std::int32_t Resultado(const std::string& entrada) {
-    auto it = E().resultados.find(entrada);
-    return it == E().resultados.end() ? OK : static_cast<std::int32_t>(it->second.Proximo(OK));
+    return static_cast<std::int32_t>(E().saidas.Resultado(entrada, OK));
 }
 
 bool LerCenario(const std::string& arquivo) {
@@ -81,13 +68,9 @@ bool LerCenario(const std::string& arquivo) {
     E().carregado = true;
     Estado& e = E();
     auto entrada = [&](const roteiro::Entrada& en) {
-        if (en.chave == "transcript")
-            e.arquivoTranscricao = en.valor;
-        else if (en.chave == "received")
-            e.arquivoRecebido = en.valor;
-        else if (en.raiz == "result")
-            e.resultados[en.resto] = roteiro::Sequencia(en.valor);
-        else if (en.chave == "reply") {
+        if (e.saidas.Ler(en))
+            return;
+        if (en.chave == "reply") {
             const auto barra = en.valor.find('|');
             if (barra != std::string::npos)
                 e.respostas.push_back(
@@ -102,11 +85,7 @@ bool LerCenario(const std::string& arquivo) {
 }
 
 void CarregarSeNecessario() {
-    if (E().carregado)
-        return;
-    E().carregado = true;
-    if (const char* arquivo = std::getenv("HPRTPRINTER_SCENARIO"))
-        LerCenario(arquivo);
+    roteiro::CarregarUmaVez(E().carregado, "HPRTPRINTER_SCENARIO", LerCenario);
 }
 
 // A 16-bit text as the transcript shows it: ASCII as it is, anything else as \uXXXX.
@@ -129,11 +108,7 @@ std::string TextoLargo(const char16_t* s) {
 #ifndef HPRT_SEM_DIRECTIO
 void Receber(const std::string& bytes) {
     Estado& e = E();
-    if (!e.arquivoRecebido.empty())
-        if (FILE* f = std::fopen(e.arquivoRecebido.c_str(), "ab")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
+    e.saidas.Receber(bytes.data(), bytes.size());
     for (const Resposta& r : e.respostas)
         if (bytes.find(r.pedido) != std::string::npos)
             e.aLer.push_back(r.resposta);
@@ -144,11 +119,11 @@ void Receber(const std::string& bytes) {
 
 // Extra export for the tests: reads a scenario and starts everything afresh. 0 when the file was
 // read; 16 bits, as every stand-in's scenario export answers.
-HPRT_EXPORT std::int16_t HPRT_CALL HprtSim_Cenario(const char* arquivo) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL HprtSim_Cenario(const char* arquivo) {
     return arquivo != nullptr && LerCenario(arquivo) ? 0 : -1;
 }
 
-HPRT_EXPORT std::int32_t HPRT_CALL PrtPrinterCreatorW(void** printer, const char16_t* model) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL PrtPrinterCreatorW(void** printer, const char16_t* model) {
     CarregarSeNecessario();
     const std::string chamada = "PrtPrinterCreatorW(" + TextoLargo(model) + ")";
     if (printer == nullptr)
@@ -163,7 +138,7 @@ HPRT_EXPORT std::int32_t HPRT_CALL PrtPrinterCreatorW(void** printer, const char
 #endif
 }
 
-HPRT_EXPORT std::int32_t HPRT_CALL PrtPortOpenW(void* printer, const char16_t* portSetting) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL PrtPortOpenW(void* printer, const char16_t* portSetting) {
     CarregarSeNecessario();
     const std::string chamada = "PrtPortOpenW(" + TextoLargo(portSetting) + ")";
     if (printer != &gImpressora)
@@ -174,7 +149,7 @@ HPRT_EXPORT std::int32_t HPRT_CALL PrtPortOpenW(void* printer, const char16_t* p
     return Transcrever(chamada, r);
 }
 
-HPRT_EXPORT std::int32_t HPRT_CALL PrtPortClose(void* printer) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL PrtPortClose(void* printer) {
     CarregarSeNecessario();
     if (printer != &gImpressora)
         return Transcrever("PrtPortClose()", HANDLE_INVALIDO, "misuse: unknown printer");
@@ -185,9 +160,9 @@ HPRT_EXPORT std::int32_t HPRT_CALL PrtPortClose(void* printer) {
 #ifndef HPRT_SEM_DIRECTIO
 // Writes `writeNum` bytes and then, when given a buffer, reads what the printer has to say into it:
 // at most `readNum` bytes, their count in `readedNum`.
-HPRT_EXPORT std::int32_t HPRT_CALL PrtDirectIO(void* printer, const unsigned char* writeData,
-                                               std::uint32_t writeNum, unsigned char* readData,
-                                               std::uint32_t readNum, std::uint32_t* readedNum) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL PrtDirectIO(void* printer, const unsigned char* writeData,
+                                                       std::uint32_t writeNum, unsigned char* readData,
+                                                       std::uint32_t readNum, std::uint32_t* readedNum) {
     CarregarSeNecessario();
     Estado& e = E();
     const bool escreve = writeData != nullptr && writeNum > 0;

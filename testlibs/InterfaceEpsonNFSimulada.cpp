@@ -3,6 +3,7 @@
 // the status codes and texts the printer reports, and a transcript of every call with its bytes. It
 // holds none of the program's logic and links nothing of it.
 
+#include "Exportar.h"
 #include "Roteiro.h"
 #include "Transcricao.h"
 
@@ -12,18 +13,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-
-#if defined(_WIN32) && !defined(_WIN64)
-#define EPSONNF_CALL __stdcall
-#else
-#define EPSONNF_CALL
-#endif
-
-#ifdef _WIN32
-#define EPSONNF_EXPORT extern "C" __declspec(dllexport)
-#else
-#define EPSONNF_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace {
 
@@ -40,9 +29,8 @@ constexpr std::size_t kTamanhoSlip = 4;
 
 struct Estado {
     // Scenario.
-    std::string arquivoTranscricao, arquivoRecebido;
-    std::map<std::string, roteiro::Sequencia> resultados; // by entry point
-    std::map<std::string, std::string> textos;            // model, serial, slip, micr
+    roteiro::SaidasDoFabricante saidas;
+    std::map<std::string, std::string> textos; // model, serial, slip, micr
 
     // Run.
     bool carregado = false;
@@ -55,12 +43,11 @@ Estado& E() {
 }
 
 std::int32_t Transcrever(const std::string& chamada, std::int32_t resultado, const std::string& nota = "") {
-    return roteiro::Transcrever(E().arquivoTranscricao, chamada, resultado, nota);
+    return roteiro::Transcrever(E().saidas.arquivoTranscricao, chamada, resultado, nota);
 }
 
 std::int32_t Resultado(const std::string& entrada, std::int32_t padrao = SUCESSO) {
-    auto it = E().resultados.find(entrada);
-    return it == E().resultados.end() ? padrao : static_cast<std::int32_t>(it->second.Proximo(padrao));
+    return static_cast<std::int32_t>(E().saidas.Resultado(entrada, padrao));
 }
 
 bool LerCenario(const std::string& arquivo) {
@@ -68,13 +55,9 @@ bool LerCenario(const std::string& arquivo) {
     E().carregado = true;
     Estado& e = E();
     auto entrada = [&](const roteiro::Entrada& en) {
-        if (en.chave == "transcript")
-            e.arquivoTranscricao = en.valor;
-        else if (en.chave == "received")
-            e.arquivoRecebido = en.valor;
-        else if (en.raiz == "result")
-            e.resultados[en.resto] = roteiro::Sequencia(en.valor);
-        else if (en.chave == "model" || en.chave == "serial" || en.chave == "slip" || en.chave == "micr")
+        if (e.saidas.Ler(en))
+            return;
+        if (en.chave == "model" || en.chave == "serial" || en.chave == "slip" || en.chave == "micr")
             e.textos[en.chave] = Desescapar(en.valor);
     };
     return roteiro::Ler(
@@ -82,11 +65,7 @@ bool LerCenario(const std::string& arquivo) {
 }
 
 void CarregarSeNecessario() {
-    if (E().carregado)
-        return;
-    E().carregado = true;
-    if (const char* arquivo = std::getenv("INTERFACEEPSONNF_SCENARIO"))
-        LerCenario(arquivo);
+    roteiro::CarregarUmaVez(E().carregado, "INTERFACEEPSONNF_SCENARIO", LerCenario);
 }
 
 // A text reader: on success the text goes into the caller's buffer of `tamanho` characters, with
@@ -122,11 +101,11 @@ std::int32_t LerStatus(const char* entrada, std::int32_t padrao) {
 
 // Extra export for the tests: reads a scenario and starts everything afresh. 0 when the file was
 // read; 16 bits, as every stand-in's scenario export answers.
-EPSONNF_EXPORT std::int16_t EPSONNF_CALL EpsonSim_Cenario(const char* arquivo) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL EpsonSim_Cenario(const char* arquivo) {
     return arquivo != nullptr && LerCenario(arquivo) ? 0 : -1;
 }
 
-EPSONNF_EXPORT std::int32_t EPSONNF_CALL IniciaPorta(const char* porta) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL IniciaPorta(const char* porta) {
     CarregarSeNecessario();
     const std::int32_t r = Resultado("IniciaPorta");
     if (r == SUCESSO)
@@ -134,13 +113,13 @@ EPSONNF_EXPORT std::int32_t EPSONNF_CALL IniciaPorta(const char* porta) {
     return Transcrever("IniciaPorta(" + ParaTranscricao(porta) + ")", r);
 }
 
-EPSONNF_EXPORT std::int32_t EPSONNF_CALL FechaPorta() {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL FechaPorta() {
     CarregarSeNecessario();
     E().portaAberta = false;
     return Transcrever("FechaPorta()", Resultado("FechaPorta"));
 }
 
-EPSONNF_EXPORT std::int32_t EPSONNF_CALL ComandoTX(const char* comando, std::int32_t tamanho) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL ComandoTX(const char* comando, std::int32_t tamanho) {
     CarregarSeNecessario();
     Estado& e = E();
     const std::string chamada =
@@ -155,37 +134,33 @@ EPSONNF_EXPORT std::int32_t EPSONNF_CALL ComandoTX(const char* comando, std::int
     const std::int32_t r = Resultado("ComandoTX");
     if (r != SUCESSO)
         return Transcrever(chamada, r, "not sent");
-    if (!e.arquivoRecebido.empty())
-        if (FILE* f = std::fopen(e.arquivoRecebido.c_str(), "ab")) {
-            std::fwrite(comando, 1, static_cast<std::size_t>(tamanho), f);
-            std::fclose(f);
-        }
+    e.saidas.Receber(comando, static_cast<std::size_t>(tamanho));
     return Transcrever(chamada, r);
 }
 
 // The printer's status: what the scenario's "result.Le_Status" says, 1 when it says nothing.
-EPSONNF_EXPORT std::int32_t EPSONNF_CALL Le_Status() {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL Le_Status() {
     return LerStatus("Le_Status", SUCESSO);
 }
 
-EPSONNF_EXPORT std::int32_t EPSONNF_CALL Le_Status_Gaveta() {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL Le_Status_Gaveta() {
     return LerStatus("Le_Status_Gaveta", SUCESSO);
 }
 
-EPSONNF_EXPORT std::int32_t EPSONNF_CALL Le_Status_Slip(char* status) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL Le_Status_Slip(char* status) {
     return LerTexto("Le_Status_Slip", "slip", status, kTamanhoSlip, "111");
 }
 
-EPSONNF_EXPORT std::int32_t EPSONNF_CALL LeModelo(char* modelo) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL LeModelo(char* modelo) {
     return LerTexto("LeModelo", "model", modelo, kTamanhoTexto, "TM-T20");
 }
 
-EPSONNF_EXPORT std::int32_t EPSONNF_CALL LeNumeroSerie(char* serie) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL LeNumeroSerie(char* serie) {
     return LerTexto("LeNumeroSerie", "serial", serie, kTamanhoTexto, "");
 }
 
 #ifndef EPSONNF_SEM_LEMICR
-EPSONNF_EXPORT std::int32_t EPSONNF_CALL LeMICR(char* micr) {
+SIMULADA_EXPORT std::int32_t SIMULADA_CALL LeMICR(char* micr) {
     return LerTexto("LeMICR", "micr", micr, kTamanhoTexto, "");
 }
 #endif

@@ -4,6 +4,7 @@
 // ledger's file are shared with the other stand-ins; this file says what its own keys, calls and
 // ledger fields mean.
 
+#include "Exportar.h"
 #include "Livro.h"
 #include "Roteiro.h"
 #include "Transcricao.h"
@@ -16,18 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32) && !defined(_WIN64)
-#define PW_CALL __stdcall
-#else
-#define PW_CALL
-#endif
-
-#ifdef _WIN32
-#define PW_EXPORT extern "C" __declspec(dllexport)
-#else
-#define PW_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 // The capture record, 12500 bytes, is filled here byte by byte at its documented offsets; the type
 // only names what the caller passes.
@@ -400,11 +389,11 @@ std::int16_t InicioPinPad(const char* nome, std::uint16_t indice) {
 
 // Loads a scenario and starts afresh (for tests in the same process). 0, or -1 when the file cannot
 // be read.
-PW_EXPORT std::int16_t PW_CALL PWSim_Cenario(const char* arquivo) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PWSim_Cenario(const char* arquivo) {
     return LerCenario(arquivo ? arquivo : "") ? 0 : -1;
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iInit(const char* pszWorkingDir) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iInit(const char* pszWorkingDir) {
     CarregarSeNecessario();
     const std::string chamada = "PW_iInit(" + ParaTranscricao(pszWorkingDir) + ")";
     if (E().iniciada)
@@ -415,7 +404,7 @@ PW_EXPORT std::int16_t PW_CALL PW_iInit(const char* pszWorkingDir) {
     return Transcrever(chamada, E().init);
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iNewTransac(std::uint8_t bOper) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iNewTransac(std::uint8_t bOper) {
     CarregarSeNecessario();
     Estado& e = E();
     const std::string chamada = "PW_iNewTransac(" + std::to_string(bOper) + ")";
@@ -442,7 +431,7 @@ PW_EXPORT std::int16_t PW_CALL PW_iNewTransac(std::uint8_t bOper) {
     return Transcrever(chamada, OK);
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iAddParam(std::uint16_t wParam, const char* pszValue) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iAddParam(std::uint16_t wParam, const char* pszValue) {
     CarregarSeNecessario();
     Estado& e = E();
     const std::string chamada =
@@ -460,7 +449,7 @@ PW_EXPORT std::int16_t PW_CALL PW_iAddParam(std::uint16_t wParam, const char* ps
     return Transcrever(chamada, OK);
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iExecTransac(PW_GetData* registros, std::int16_t* piNumParam) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iExecTransac(PW_GetData* registros, std::int16_t* piNumParam) {
     auto* vstParam = reinterpret_cast<unsigned char*>(registros);
     CarregarSeNecessario();
     Estado& e = E();
@@ -518,7 +507,8 @@ PW_EXPORT std::int16_t PW_CALL PW_iExecTransac(PW_GetData* registros, std::int16
     return Transcrever(chamada, p.codigo);
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iGetResult(std::uint16_t iInfo, char* pszData, std::uint32_t ulDataSize) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iGetResult(std::uint16_t iInfo, char* pszData,
+                                                         std::uint32_t ulDataSize) {
     CarregarSeNecessario();
     const std::string chamada = "PW_iGetResult(" + std::to_string(iInfo) + ")";
     if (!E().iniciada && !E().tentouIniciar)
@@ -535,9 +525,10 @@ PW_EXPORT std::int16_t PW_CALL PW_iGetResult(std::uint16_t iInfo, char* pszData,
     return OK;
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iConfirmation(std::uint32_t ulStatus, const char* pszReqNum,
-                                                const char* pszLocRef, const char* pszExtRef,
-                                                const char* pszVirtMerch, const char* pszAuthSyst) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iConfirmation(std::uint32_t ulStatus, const char* pszReqNum,
+                                                            const char* pszLocRef, const char* pszExtRef,
+                                                            const char* pszVirtMerch,
+                                                            const char* pszAuthSyst) {
     CarregarSeNecessario();
     Estado& e = E();
     const std::string chamada = "PW_iConfirmation(" + std::to_string(ulStatus) + ", " +
@@ -571,14 +562,14 @@ PW_EXPORT std::int16_t PW_CALL PW_iConfirmation(std::uint32_t ulStatus, const ch
     return Transcrever(chamada, INVALIDTRN, "unknown transaction");
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iIdleProc() {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iIdleProc() {
     CarregarSeNecessario();
     if (!E().iniciada)
         return Transcrever("PW_iIdleProc()", DLLNOTINIT, "misuse: not initialised");
     return Transcrever("PW_iIdleProc()", E().idleProc);
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iPPEventLoop(char* pszDisplay, std::uint32_t ulDisplaySize) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPEventLoop(char* pszDisplay, std::uint32_t ulDisplaySize) {
     CarregarSeNecessario();
     Estado& e = E();
     const std::string chamada = "PW_iPPEventLoop()";
@@ -607,7 +598,7 @@ PW_EXPORT std::int16_t PW_CALL PW_iPPEventLoop(char* pszDisplay, std::uint32_t u
     return Transcrever(chamada, static_cast<std::int16_t>(Numero(evento)));
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iPPAbort() {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPAbort() {
     CarregarSeNecessario();
     if (!E().iniciada)
         return Transcrever("PW_iPPAbort()", DLLNOTINIT, "misuse: not initialised");
@@ -615,40 +606,40 @@ PW_EXPORT std::int16_t PW_CALL PW_iPPAbort() {
     return Transcrever("PW_iPPAbort()", E().ppAbort);
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iPPRemoveCard() {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPRemoveCard() {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPRemoveCard", 0);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPGetCard(std::uint16_t uiIndex) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPGetCard(std::uint16_t uiIndex) {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPGetCard", uiIndex);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPGetPIN(std::uint16_t uiIndex) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPGetPIN(std::uint16_t uiIndex) {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPGetPIN", uiIndex);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPGetData(std::uint16_t uiIndex) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPGetData(std::uint16_t uiIndex) {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPGetData", uiIndex);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPGoOnChip(std::uint16_t uiIndex) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPGoOnChip(std::uint16_t uiIndex) {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPGoOnChip", uiIndex);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPFinishChip(std::uint16_t uiIndex) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPFinishChip(std::uint16_t uiIndex) {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPFinishChip", uiIndex);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPConfirmData(std::uint16_t uiIndex) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPConfirmData(std::uint16_t uiIndex) {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPConfirmData", uiIndex);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPGenericCMD(std::uint16_t uiIndex) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPGenericCMD(std::uint16_t uiIndex) {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPGenericCMD", uiIndex);
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iPPDisplay(const char* pszMsg) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPDisplay(const char* pszMsg) {
     CarregarSeNecessario();
     const std::string chamada = "PW_iPPDisplay(" + ParaTranscricao(pszMsg) + ")";
     if (!E().iniciada)
@@ -656,8 +647,9 @@ PW_EXPORT std::int16_t PW_CALL PW_iPPDisplay(const char* pszMsg) {
     return Transcrever(chamada, E().ppDisplay);
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iPPGetUserData(std::uint16_t uiMessageId, std::uint8_t bMinLen,
-                                                 std::uint8_t bMaxLen, std::int16_t iToutSec, char* pszData) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPGetUserData(std::uint16_t uiMessageId, std::uint8_t bMinLen,
+                                                             std::uint8_t bMaxLen, std::int16_t iToutSec,
+                                                             char* pszData) {
     CarregarSeNecessario();
     const std::string chamada = "PW_iPPGetUserData(" + std::to_string(uiMessageId) + ", " +
                                 std::to_string(bMinLen) + ", " + std::to_string(bMaxLen) + ", " +
@@ -672,28 +664,29 @@ PW_EXPORT std::int16_t PW_CALL PW_iPPGetUserData(std::uint16_t uiMessageId, std:
     return Transcrever(chamada, E().userDataCodigo);
 }
 
-PW_EXPORT std::int16_t PW_CALL PW_iGetOperations(std::uint8_t, void*, std::int16_t*) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iGetOperations(std::uint8_t, void*, std::int16_t*) {
     return Transcrever("PW_iGetOperations()", INVCALL, "not simulated");
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPWaitEvent(std::uint32_t*) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPWaitEvent(std::uint32_t*) {
     return Transcrever("PW_iPPWaitEvent()", INVCALL, "not simulated");
 }
 #ifndef PGWEB_SEM_OBRIGATORIA
-PW_EXPORT std::int16_t PW_CALL PW_iTransactionInquiry(const char*, void*, std::int16_t*) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iTransactionInquiry(const char*, void*, std::int16_t*) {
     return Transcrever("PW_iTransactionInquiry()", INVCALL, "not simulated");
 }
 #endif
 
 #ifndef PGWEB_SEM_OPCIONAIS
-PW_EXPORT std::int16_t PW_CALL PW_iPPDataConfirmation(std::uint16_t uiIndex) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPDataConfirmation(std::uint16_t uiIndex) {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPDataConfirmation", uiIndex);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPTestKey(std::uint16_t uiIndex) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPTestKey(std::uint16_t uiIndex) {
     CarregarSeNecessario();
     return InicioPinPad("PW_iPPTestKey", uiIndex);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPCommTest(char* pszMsg, std::int16_t iSize, std::uint8_t* pbPresent) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPCommTest(char* pszMsg, std::int16_t iSize,
+                                                          std::uint8_t* pbPresent) {
     CarregarSeNecessario();
     Estado& e = E();
     if (!e.iniciada)
@@ -720,21 +713,22 @@ PW_EXPORT std::int16_t PW_CALL PW_iPPCommTest(char* pszMsg, std::int16_t iSize, 
         *pbPresent = static_cast<std::uint8_t>(Numero(resto));
     return Transcrever("PW_iPPCommTest()", static_cast<std::int16_t>(Numero(codigo)));
 }
-PW_EXPORT std::int16_t PW_CALL PW_End() {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_End() {
     CarregarSeNecessario();
     E().iniciada = false;
     E().tentouIniciar = false;
     E().fase = 0;
     return Transcrever("PW_End()", E().end);
 }
-PW_EXPORT std::int16_t PW_CALL PW_iGetOperationsEx(std::uint8_t, void*, std::int16_t, std::int16_t*) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iGetOperationsEx(std::uint8_t, void*, std::int16_t,
+                                                               std::int16_t*) {
     return Transcrever("PW_iGetOperationsEx()", INVCALL, "not simulated");
 }
-PW_EXPORT std::int16_t PW_CALL PW_iPPGetPINBlock(std::uint8_t, const char*, std::uint8_t, std::uint8_t,
-                                                 std::int16_t, const char*, char*) {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iPPGetPINBlock(std::uint8_t, const char*, std::uint8_t,
+                                                             std::uint8_t, std::int16_t, const char*, char*) {
     return Transcrever("PW_iPPGetPINBlock()", INVCALL, "not simulated");
 }
-PW_EXPORT std::int16_t PW_CALL PW_iWaitConfirmation() {
+SIMULADA_EXPORT std::int16_t SIMULADA_CALL PW_iWaitConfirmation() {
     return Transcrever("PW_iWaitConfirmation()", INVCALL, "not simulated");
 }
 #endif

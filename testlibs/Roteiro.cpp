@@ -1,6 +1,7 @@
 #include "Roteiro.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,32 @@ long Sequencia::Proximo(long padrao) {
     const long valor = fValores[std::min(fProximo, fValores.size() - 1)];
     ++fProximo;
     return valor;
+}
+
+bool SaidasDoFabricante::Ler(const Entrada& entrada) {
+    if (entrada.chave == "transcript")
+        arquivoTranscricao = entrada.valor;
+    else if (entrada.chave == "received")
+        arquivoRecebido = entrada.valor;
+    else if (entrada.raiz == "result")
+        resultados[entrada.resto] = Sequencia(entrada.valor);
+    else
+        return false;
+    return true;
+}
+
+long SaidasDoFabricante::Resultado(const std::string& entrada, long padrao) {
+    auto it = resultados.find(entrada);
+    return it == resultados.end() ? padrao : it->second.Proximo(padrao);
+}
+
+void SaidasDoFabricante::Receber(const char* bytes, std::size_t tamanho) const {
+    if (arquivoRecebido.empty())
+        return;
+    if (FILE* f = std::fopen(arquivoRecebido.c_str(), "ab")) {
+        std::fwrite(bytes, 1, tamanho, f);
+        std::fclose(f);
+    }
 }
 
 } // namespace roteiro

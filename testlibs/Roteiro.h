@@ -4,7 +4,9 @@
 // lines and lines starting with '#' are ignored, and `[name]` starts a section. What the keys and
 // the sections mean is each stand-in's own business; this reads them in order and hands them over.
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,21 @@ public:
 private:
     std::vector<long> fValores;
     std::size_t fProximo = 0;
+};
+
+// What every printer maker's stand-in takes from its scenario: where its transcript goes
+// ("transcript"), where the bytes sent to the printer go ("received"), and the results of each entry
+// point ("result.<entry point>").
+struct SaidasDoFabricante {
+    std::string arquivoTranscricao, arquivoRecebido;
+    std::map<std::string, Sequencia> resultados;
+
+    // Takes the keys above; false for any other.
+    bool Ler(const Entrada& entrada);
+    // The next result of an entry point; the default when the scenario gives none.
+    long Resultado(const std::string& entrada, long padrao);
+    // Appends the bytes to the received file, when there is one.
+    void Receber(const char* bytes, std::size_t tamanho) const;
 };
 
 } // namespace roteiro
