@@ -1,5 +1,5 @@
-// What a port file is on every system: closing at the end, the error text and the throwing open;
-// opening, writing and closing are the system's (posix/, win32/).
+// What a port file is on every system: closing at the end, the error text and the throwing open
+// and close; opening, writing and closing are the system's (posix/, win32/).
 
 #include "platform/PortFile.h"
 
@@ -14,6 +14,13 @@ PortFile::~PortFile() {
 
 void PortFile::Falhar(const std::string& acao, std::error_code codigo) {
     throw PlatformError("cannot " + acao + " '" + fCaminho + "': " + codigo.message(), codigo);
+}
+
+void PortFile::Close() {
+    std::error_code erro;
+    Close(erro);
+    if (erro)
+        Falhar("close", erro);
 }
 
 void PortFile::Open(const std::string& caminho, Modo modo, bool exclusivo) {

@@ -1,12 +1,11 @@
 // What a serial port is on every system: the error text, the status calls, paced writes, the reads
-// through the byte receiver, purging and closing in order, the "COMn" names; the port's own calls
+// through the byte receiver, purging and closing in order; the port's own calls
 // are the system's (posix/, win32/).
 
 #include "platform/SerialPort.h"
 
 #include "platform/ByteReceiver.h"
 #include "platform/Clock.h"
-#include "platform/SerialPortSistema.h"
 
 #include <algorithm>
 
@@ -123,23 +122,6 @@ void SerialPort::Close(std::error_code& erro) {
     if (erro)
         fUltimoErro = erro;
     Status(HR_SerialClose, fNome);
-}
-
-std::string SerialPortPath(const std::string& nome) {
-    if (nome.size() > 3 && (nome[0] == 'C' || nome[0] == 'c') && (nome[1] == 'O' || nome[1] == 'o') &&
-        (nome[2] == 'M' || nome[2] == 'm')) {
-        int numero = 0;
-        bool soDigitos = true;
-        for (std::size_t i = 3; i < nome.size() && soDigitos; ++i) {
-            if (nome[i] < '0' || nome[i] > '9' || numero > 9999)
-                soDigitos = false;
-            else
-                numero = numero * 10 + (nome[i] - '0');
-        }
-        if (soDigitos && numero >= 1)
-            return CaminhoDaPortaCom(numero);
-    }
-    return nome;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/PortFile.h"
 
 #include "PollFd.h"
+#include "platform/NomesDePortas.h"
 
 #include <fcntl.h>
 #include <glob.h>
@@ -74,13 +75,6 @@ std::size_t PortFile::Write(std::string_view dados, const std::atomic<bool>* par
     return escritos;
 }
 
-void PortFile::Close() {
-    std::error_code erro;
-    Close(erro);
-    if (erro)
-        Falhar("close", erro);
-}
-
 void PortFile::Close(std::error_code& erro) {
     erro.clear();
     if (fFd < 0)
@@ -107,19 +101,8 @@ PortPathKind InspectPortPath(const std::string& caminho) {
     return PortPathKind::Other;
 }
 
-std::string ParallelPortPath(const std::string& nome) {
-    if (nome.size() > 3 && (nome[0] == 'L' || nome[0] == 'l') && (nome[1] == 'P' || nome[1] == 'p') &&
-        (nome[2] == 'T' || nome[2] == 't')) {
-        int numero = 0;
-        for (std::size_t i = 3; i < nome.size(); ++i) {
-            if (nome[i] < '0' || nome[i] > '9' || numero > 9999)
-                return nome;
-            numero = numero * 10 + (nome[i] - '0');
-        }
-        if (numero >= 1)
-            return "/dev/lp" + std::to_string(numero - 1);
-    }
-    return nome;
+std::string CaminhoDaPortaLpt(int numero) {
+    return "/dev/lp" + std::to_string(numero - 1);
 }
 
 std::vector<std::string> ListParallelPorts() {

@@ -4,7 +4,7 @@
 #include "SerialTermios.h"
 #include "platform/ByteReceiver.h"
 #include "platform/FileSystem.h"
-#include "platform/SerialPortSistema.h"
+#include "platform/NomesDePortas.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -2,6 +2,7 @@
 
 #include "Win32.h"
 #include "platform/Clock.h"
+#include "platform/NomesDePortas.h"
 
 #include <io.h>
 
@@ -105,13 +106,6 @@ std::size_t PortFile::Write(std::string_view dados, const std::atomic<bool>* par
     return escritos;
 }
 
-void PortFile::Close() {
-    std::error_code erro;
-    Close(erro);
-    if (erro)
-        Falhar("close", erro);
-}
-
 void PortFile::Close(std::error_code& erro) {
     erro.clear();
     if (fFd < 0)
@@ -164,20 +158,9 @@ PortPathKind InspectPortPath(const std::string& caminho) {
     return (a & FILE_ATTRIBUTE_DEVICE) != 0 ? PortPathKind::Device : PortPathKind::RegularFile;
 }
 
-std::string ParallelPortPath(const std::string& nome) {
-    if (nome.size() > 3 && (nome[0] == 'L' || nome[0] == 'l') && (nome[1] == 'P' || nome[1] == 'p') &&
-        (nome[2] == 'T' || nome[2] == 't')) {
-        int numero = 0;
-        for (std::size_t i = 3; i < nome.size(); ++i) {
-            if (nome[i] < '0' || nome[i] > '9' || numero > 9999)
-                return nome;
-            numero = numero * 10 + (nome[i] - '0');
-        }
-        // The device namespace reaches LPT10 and beyond, which the bare name does not.
-        if (numero >= 1)
-            return "\\\\.\\LPT" + std::to_string(numero);
-    }
-    return nome;
+std::string CaminhoDaPortaLpt(int numero) {
+    // The device namespace reaches LPT10 and beyond, which the bare name does not.
+    return "\\\\.\\LPT" + std::to_string(numero);
 }
 
 std::vector<std::string> ListParallelPorts() {

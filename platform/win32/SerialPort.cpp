@@ -3,7 +3,7 @@
 #include "Win32.h"
 #include "platform/ByteReceiver.h"
 #include "platform/Clock.h"
-#include "platform/SerialPortSistema.h"
+#include "platform/NomesDePortas.h"
 
 #include <algorithm>
 
