@@ -43,17 +43,6 @@ const char* NomeOperacaoAPI(TOvraTEFAPIOperacaoAPI op) {
     return i >= 0 && i < static_cast<int>(std::size(nomes)) ? nomes[i] : "?";
 }
 
-const char* NomeParceladoPor(TOvraTEFRespParceladoPor p) {
-    switch (p) {
-    case parcADM:
-        return "parcADM";
-    case parcLoja:
-        return "parcLoja";
-    default:
-        return "parcNenhum";
-    }
-}
-
 } // namespace
 
 TQuendoApp::TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos argumentos,
@@ -551,7 +540,7 @@ void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
         AdicionarLinhaLog("- Rede: " + r.Rede);
         AdicionarLinhaLog("- NSU: " + r.NSU);
         AdicionarLinhaLog("- Parcelas: " + std::to_string(r.QtdParcelas) +
-                          ", parcelado por: " + NomeParceladoPor(r.ParceladoPor));
+                          ", parcelado por: " + NomeParcelamento(r.ParceladoPor));
         AdicionarLinhaLog(std::string("- Tipo Cartão: ") + (r.Debito    ? "Debito"
                                                             : r.Credito ? "Crédito"
                                                                         : ""));

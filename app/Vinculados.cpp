@@ -15,6 +15,8 @@ std::string Decimal(double valor, char separador) {
     return platform::FormatGeneral(valor + 0.0, separador);
 }
 
+} // namespace
+
 const char* NomeParcelamento(TOvraTEFRespParceladoPor p) {
     switch (p) {
     case parcADM:
@@ -25,8 +27,6 @@ const char* NomeParcelamento(TOvraTEFRespParceladoPor p) {
         return "parcNenhum";
     }
 }
-
-} // namespace
 
 bool FormaPagamentoTEF(const std::string& codigo) {
     const auto n = platform::ParseInt32(codigo);

@@ -15,6 +15,9 @@ inline constexpr const char* kLinhaResultadoSemResposta = "ERR|?|?|?|?|?";
 // Payment codes that go through the TEF library ("02" to "05").
 bool FormaPagamentoTEF(const std::string& codigo);
 
+// The name of the instalment kind, as the result line and the log show it ("parcADM"...).
+const char* NomeParcelamento(TOvraTEFRespParceladoPor p);
+
 // The "|"-separated result line. `sucesso` is the outcome the exit code also follows; `valorPagamento`
 // is the command line's amount (0 when not given). Decimals in the general format with
 // `separadorDecimal`; field 14 is rounded to cents.

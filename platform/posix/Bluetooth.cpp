@@ -298,18 +298,11 @@ void BluetoothSocket::Connect(const std::string& endereco, std::error_code& erro
 }
 
 std::string BluetoothSocket::Chegou(int milissegundos) {
-    std::string dados;
-    switch (posix::LerDisponivel(fFd, milissegundos, dados)) {
-    case posix::Leitura::Dados:
-        return dados;
-    case posix::Leitura::Nada:
-        return {};
-    case posix::Leitura::Fechado:
-        Falhar("read from", std::make_error_code(std::errc::connection_reset));
-    case posix::Leitura::Erro:
-        break;
-    }
-    Falhar("read from", posix::UltimoErro());
+    std::error_code erro;
+    std::string dados = posix::Chegou(fFd, milissegundos, std::errc::connection_reset, erro);
+    if (erro)
+        Falhar("read from", erro);
+    return dados;
 }
 
 void BluetoothSocket::Send(std::string_view dados) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Internal to the POSIX build: waiting on a descriptor and reading what arrived, shared by the
-// serial port and the TCP socket.
+// serial port, the TCP socket and the Bluetooth link.
 
 #include "platform/Clock.h"
 
@@ -59,6 +59,25 @@ inline Leitura LerDisponivel(int fd, int milissegundos, std::string& destino) {
             return Leitura::Nada;
         return Leitura::Erro;
     }
+}
+
+// What a connection brings within the time: its bytes, or nothing. `erro` tells why nothing came
+// when that was not the time running out: `fechado` when the other end closed, or the system's error.
+inline std::string Chegou(int fd, int milissegundos, std::errc fechado, std::error_code& erro) {
+    erro.clear();
+    std::string dados;
+    switch (LerDisponivel(fd, milissegundos, dados)) {
+    case Leitura::Dados:
+    case Leitura::Nada:
+        break;
+    case Leitura::Fechado:
+        erro = std::make_error_code(fechado);
+        break;
+    case Leitura::Erro:
+        erro = UltimoErro();
+        break;
+    }
+    return dados;
 }
 
 } // namespace platform::posix

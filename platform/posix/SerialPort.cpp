@@ -88,19 +88,13 @@ void SerialPort::Open(const std::string& nome, std::error_code& erro) {
 
 std::string SerialPort::Chegou(int milissegundos) {
     Status(HR_CanRead, std::to_string(milissegundos));
-    std::string dados;
-    switch (posix::LerDisponivel(fEstado->fd, milissegundos, dados)) {
-    case posix::Leitura::Dados:
+    std::error_code erro;
+    std::string dados = posix::Chegou(fEstado->fd, milissegundos, std::errc::io_error, erro);
+    if (erro)
+        Falhar("read from", erro);
+    if (!dados.empty())
         Status(HR_ReadCount, std::to_string(dados.size()));
-        return dados;
-    case posix::Leitura::Nada:
-        return {};
-    case posix::Leitura::Fechado:
-        Falhar("read from", std::make_error_code(std::errc::io_error));
-    case posix::Leitura::Erro:
-        break;
-    }
-    Falhar("read from", posix::UltimoErro());
+    return dados;
 }
 
 void SerialPort::Configure(const SerialConfig& config) {

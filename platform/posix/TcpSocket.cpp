@@ -98,18 +98,11 @@ void TcpSocket::Connect(const std::string& host, const std::string& porta, std::
 }
 
 std::string TcpSocket::Chegou(int milissegundos) {
-    std::string dados;
-    switch (posix::LerDisponivel(fEstado->fd, milissegundos, dados)) {
-    case posix::Leitura::Dados:
-        return dados;
-    case posix::Leitura::Nada:
-        return {};
-    case posix::Leitura::Fechado:
-        Falhar("read from", std::make_error_code(std::errc::connection_reset));
-    case posix::Leitura::Erro:
-        break;
-    }
-    Falhar("read from", posix::UltimoErro());
+    std::error_code erro;
+    std::string dados = posix::Chegou(fEstado->fd, milissegundos, std::errc::connection_reset, erro);
+    if (erro)
+        Falhar("read from", erro);
+    return dados;
 }
 
 std::size_t TcpSocket::EnviarParte(std::string_view parte) {
