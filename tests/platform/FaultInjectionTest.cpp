@@ -2,21 +2,15 @@
 #include "platform/FaultInjection.h"
 
 #include "platform/FileSystem.h"
+#include "tests/support/Filho.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-extern char** environ;
 
 namespace {
 
@@ -62,35 +56,20 @@ protected:
     Saida Rodar(std::vector<std::string> variaveis) {
         variaveis.push_back(std::string(platform::fault::RegistroDeChamadas) + "=" + registro.path() +
                             "/registro.txt");
-        std::vector<char*> ambiente;
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::string_view(*e).rfind("QUENDO_", 0) != 0 ||
-                std::string_view(*e).rfind("QUENDO_TEST", 0) == 0)
-                ambiente.push_back(*e);
-        for (auto& v : variaveis)
-            ambiente.push_back(v.data());
-        ambiente.push_back(nullptr);
-
+        // The failures asked of this run only: none of the caller's own.
+        auto manter = [](std::string_view v) {
+            return v.rfind("QUENDO_", 0) != 0 || v.rfind("QUENDO_TEST", 0) == 0;
+        };
         const std::string saida = registro.file("saida.txt");
-        posix_spawn_file_actions_t acoes;
-        posix_spawn_file_actions_init(&acoes);
-        posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::string filho = QUENDO_FAULT_CHILD;
-        std::string argumento = pasta.path();
-        char* args[] = {filho.data(), argumento.data(), nullptr};
-        pid_t pid = 0;
+        const testsupport::FimDoFilho fim =
+            testsupport::RodarFilho({QUENDO_FAULT_CHILD, pasta.path()}, std::move(variaveis), manter, saida);
         Saida s;
-        const int r = ::posix_spawn(&pid, filho.c_str(), &acoes, nullptr, args, ambiente.data());
-        posix_spawn_file_actions_destroy(&acoes);
-        if (r != 0) {
-            ADD_FAILURE() << "posix_spawn: " << r;
+        if (!fim.iniciado) {
+            ADD_FAILURE() << "the child did not start";
             return s;
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        s.morto = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        s.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        s.morto = fim.morto;
+        s.codigo = fim.codigo;
         s.passos = Linhas(Ler(saida));
         s.registro = Linhas(Ler(registro.file("registro.txt")));
         return s;

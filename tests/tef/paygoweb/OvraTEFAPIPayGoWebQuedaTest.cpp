@@ -8,25 +8,19 @@
 #include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
 
 #include "platform/FaultInjection.h"
+#include "tests/support/Filho.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-
-extern char** environ;
 
 namespace {
 
@@ -109,40 +103,25 @@ Processo Rodar(const fs::path& linha, const std::string& papel, const std::strin
     std::ofstream(cenario) << "ledger = " << (linha / "ledger.txt").string() << "\n"
                            << "transcript = " << (linha / ("transcricao-" + papel + ".txt")).string() << "\n"
                            << roteiro;
-    std::vector<char*> ambiente;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string_view v(*e);
-        if (v.rfind("QUENDO_MORRER", 0) != 0 && v.rfind("QUENDO_FALHAR", 0) != 0 &&
-            v.rfind("QUENDO_REGISTRO", 0) != 0 && v.rfind("PGWEBLIB_", 0) != 0)
-            ambiente.push_back(*e);
-    }
-    for (auto& v : variaveis)
-        ambiente.push_back(v.data());
-    ambiente.push_back(nullptr);
-
+    // The failures and the library's scenario are this run's own, never the caller's.
+    auto manter = [](std::string_view v) {
+        return v.rfind("QUENDO_MORRER", 0) != 0 && v.rfind("QUENDO_FALHAR", 0) != 0 &&
+               v.rfind("QUENDO_REGISTRO", 0) != 0 && v.rfind("PGWEBLIB_", 0) != 0;
+    };
     const std::string saida = (linha / ("saida-" + papel + ".txt")).string();
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::string filho = QUENDO_PGWEB_CRASH_CHILD;
-    std::string argCenario = cenario.string(), argPasta = (linha / "tef").string(), argAcao = acao,
-                argLog = (linha / ("log-" + papel + ".txt")).string();
-    char* args[] = {filho.data(), argCenario.data(), argPasta.data(), argAcao.data(), argLog.data(), nullptr};
+    const testsupport::FimDoFilho fim =
+        testsupport::RodarFilho({QUENDO_PGWEB_CRASH_CHILD, cenario.string(), (linha / "tef").string(), acao,
+                                 (linha / ("log-" + papel + ".txt")).string()},
+                                std::move(variaveis), manter, saida);
     Processo p;
-    pid_t pid = 0;
-    const int r = ::posix_spawn(&pid, filho.c_str(), &acoes, nullptr, args, ambiente.data());
-    posix_spawn_file_actions_destroy(&acoes);
-    if (r != 0) {
-        p.saida = "posix_spawn failed: " + std::to_string(r);
+    if (!fim.iniciado) {
+        p.saida = "the child did not start";
         return p;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    p.morto = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    p.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (WIFSIGNALED(status) && !p.morto)
-        p.saida = "killed by signal " + std::to_string(WTERMSIG(status)) + "\n";
+    p.morto = fim.morto;
+    p.codigo = fim.codigo;
+    if (fim.sinal != 0 && !p.morto)
+        p.saida = "killed by signal " + std::to_string(fim.sinal) + "\n";
     p.saida += Ler(saida);
     return p;
 }
