@@ -47,7 +47,7 @@ public:
     void Connect(const std::string& endereco);
     void Connect(const std::string& endereco, std::error_code& erro);
     // Takes an already connected stream socket as the link (it is closed with this object).
-    void Adopt(int fd, const std::string& nome);
+    void Adopt(std::intptr_t soquete, const std::string& nome);
     bool IsConnected() const;
 
     void Send(std::string_view dados);
@@ -66,9 +66,20 @@ public:
 
 private:
     [[noreturn]] void Falhar(const std::string& acao, std::error_code codigo);
-    std::string Chegou(int milissegundos);
+    ByteReceiver& Recebido();
 
-    int fFd = -1;
+    // The link's own work, written for each system.
+    // What arrives within the time (empty when nothing did); throws when the link is gone.
+    std::string Chegou(int milissegundos);
+    // Waits up to the time-out for the system to take bytes, and sends what it takes (maybe none).
+    std::size_t EnviarParte(std::string_view parte);
+    std::size_t NaFilaDoSistema();
+    void DescartarEntrada();
+    // Releases the socket, if there is one.
+    std::error_code Liberar();
+
+    // The system's socket: a descriptor on POSIX, a SOCKET on Windows; -1 for none.
+    std::intptr_t fSoquete = -1;
     std::string fDestino;
     int fTempo = 3000;
     ByteReceiver fRecebido;

@@ -217,46 +217,37 @@ std::vector<BluetoothDevice> BluetoothAdapter::Dispositivos() {
     return lista;
 }
 
-BluetoothSocket::BluetoothSocket()
-    : fRecebido([this](int ms) { return Chegou(ms); },
-                [this](int) { Falhar("read from", std::make_error_code(std::errc::timed_out)); }) {}
+namespace {
 
-BluetoothSocket::~BluetoothSocket() {
-    if (fFd >= 0)
-        ::close(fFd);
+int Fd(std::intptr_t soquete) {
+    return static_cast<int>(soquete);
 }
 
-void BluetoothSocket::Falhar(const std::string& acao, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " " + fDestino + ": " + codigo.message(), codigo);
+} // namespace
+
+std::error_code BluetoothSocket::Liberar() {
+    if (fSoquete == -1)
+        return {};
+    const int fd = Fd(fSoquete);
+    fSoquete = -1;
+    // Linux frees the descriptor even when close reports EINTR, so it is never retried.
+    if (::close(fd) != 0 && errno != EINTR)
+        return posix::UltimoErro();
+    return {};
 }
 
-bool BluetoothSocket::IsConnected() const {
-    return fFd >= 0;
-}
-
-void BluetoothSocket::Adopt(int fd, const std::string& nome) {
-    if (fFd >= 0)
-        ::close(fFd);
+void BluetoothSocket::Adopt(std::intptr_t soquete, const std::string& nome) {
+    Liberar();
     fRecebido.Clear();
     fDestino = nome;
-    fFd = fd;
-    int flags = ::fcntl(fFd, F_GETFL);
-    ::fcntl(fFd, F_SETFL, flags | O_NONBLOCK);
-}
-
-void BluetoothSocket::Connect(const std::string& endereco) {
-    std::error_code erro;
-    Connect(endereco, erro);
-    if (erro)
-        Falhar("connect to", erro);
+    fSoquete = soquete;
+    int flags = ::fcntl(Fd(fSoquete), F_GETFL);
+    ::fcntl(Fd(fSoquete), F_SETFL, flags | O_NONBLOCK);
 }
 
 void BluetoothSocket::Connect(const std::string& endereco, std::error_code& erro) {
     erro.clear();
-    if (fFd >= 0) {
-        ::close(fFd);
-        fFd = -1;
-    }
+    Liberar();
     fRecebido.Clear();
     fDestino = endereco;
     sockaddr_rc alvo{};
@@ -294,92 +285,48 @@ void BluetoothSocket::Connect(const std::string& endereco, std::error_code& erro
             return;
         }
     }
-    fFd = fd;
+    fSoquete = fd;
 }
 
 std::string BluetoothSocket::Chegou(int milissegundos) {
     std::error_code erro;
-    std::string dados = posix::Chegou(fFd, milissegundos, std::errc::connection_reset, erro);
+    std::string dados = posix::Chegou(Fd(fSoquete), milissegundos, std::errc::connection_reset, erro);
     if (erro)
         Falhar("read from", erro);
     return dados;
 }
 
-void BluetoothSocket::Send(std::string_view dados) {
-    if (!IsConnected())
-        Falhar("send to", std::make_error_code(std::errc::not_connected));
-    std::size_t enviados = 0;
-    while (enviados < dados.size()) {
-        int pronto = posix::Esperar(fFd, POLLOUT, fTempo);
-        if (pronto < 0)
-            Falhar("send to", posix::UltimoErro());
-        if (pronto == 0)
-            Falhar("send to", std::make_error_code(std::errc::timed_out));
-        // MSG_NOSIGNAL: a printer that drops the link is an error to report, not a signal that ends
-        // the program.
-        ssize_t n = ::send(fFd, dados.data() + enviados, dados.size() - enviados, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
-            Falhar("send to", posix::UltimoErro());
-        }
-        enviados += static_cast<std::size_t>(n);
+std::size_t BluetoothSocket::EnviarParte(std::string_view parte) {
+    int pronto = posix::Esperar(Fd(fSoquete), POLLOUT, fTempo);
+    if (pronto < 0)
+        Falhar("send to", posix::UltimoErro());
+    if (pronto == 0)
+        Falhar("send to", std::make_error_code(std::errc::timed_out));
+    // MSG_NOSIGNAL: a printer that drops the link is an error to report, not a signal that ends the
+    // program.
+    ssize_t n = ::send(Fd(fSoquete), parte.data(), parte.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        Falhar("send to", posix::UltimoErro());
     }
+    return static_cast<std::size_t>(n);
 }
 
-std::string BluetoothSocket::RecvPacket(int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fRecebido.Packet(milissegundos);
-}
-
-std::string BluetoothSocket::RecvExact(std::size_t n, int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fRecebido.Exact(n, milissegundos);
-}
-
-std::string BluetoothSocket::RecvUntil(std::string_view terminador, int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fRecebido.Until(terminador, milissegundos);
-}
-
-char BluetoothSocket::RecvByte(int milissegundos) {
-    if (!IsConnected())
-        Falhar("read from", std::make_error_code(std::errc::not_connected));
-    return fRecebido.Byte(milissegundos);
-}
-
-std::size_t BluetoothSocket::BytesWaiting() {
-    if (!IsConnected())
-        return 0;
+std::size_t BluetoothSocket::NaFilaDoSistema() {
     int naFila = 0;
-    if (::ioctl(fFd, FIONREAD, &naFila) != 0)
+    if (::ioctl(Fd(fSoquete), FIONREAD, &naFila) != 0)
         naFila = 0;
-    return fRecebido.Pending() + static_cast<std::size_t>(naFila < 0 ? 0 : naFila);
+    return static_cast<std::size_t>(naFila < 0 ? 0 : naFila);
 }
 
-void BluetoothSocket::PurgeInput() {
-    fRecebido.Clear();
-    if (!IsConnected())
-        return;
+void BluetoothSocket::DescartarEntrada() {
     std::string descartado;
     for (int i = 0; i < 64; ++i) {
         descartado.clear();
-        if (posix::LerDisponivel(fFd, 0, descartado) != posix::Leitura::Dados)
+        if (posix::LerDisponivel(Fd(fSoquete), 0, descartado) != posix::Leitura::Dados)
             break;
     }
-}
-
-void BluetoothSocket::Close() {
-    fRecebido.Clear();
-    if (fFd < 0)
-        return;
-    int r = ::close(fFd);
-    fFd = -1;
-    if (r < 0)
-        Falhar("close", posix::UltimoErro());
 }
 
 } // namespace platform

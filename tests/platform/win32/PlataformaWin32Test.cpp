@@ -378,15 +378,23 @@ TEST(UsbPrinterWin32Test, AReceiptLongerThanOneRequestArrivesWhole) {
     EXPECT_EQ(platform::ReadFile(destino), recibo);
 }
 
-TEST(BluetoothWin32Test, NotDrivenHereAndSaysSo) {
+TEST(BluetoothWin32Test, WithoutARadioNothingIsListedAndALinkFailsWithTheReason) {
+    // Wine, like a desktop without Bluetooth, has no radio.
     platform::BluetoothAdapter adaptador;
-    EXPECT_THROW(adaptador.Dispositivos(), platform::PlatformError);
+    EXPECT_TRUE(adaptador.Permitido());
+    EXPECT_FALSE(adaptador.Ligar());
+    EXPECT_TRUE(adaptador.Dispositivos().empty());
+
     platform::BluetoothSocket link;
     std::error_code erro;
+    link.Connect("00:11:22:33:44:5G", erro);
+    EXPECT_EQ(erro, std::errc::invalid_argument);
+    link.SetTimeout(500);
     link.Connect("00:11:22:33:44:55", erro);
-    EXPECT_EQ(erro, std::errc::not_supported);
-    EXPECT_EQ(erro.message(), "não suportado neste sistema");
+    EXPECT_TRUE(erro);
+    EXPECT_FALSE(erro.message().empty());
     EXPECT_FALSE(link.IsConnected());
+    EXPECT_THROW(link.Send("x"), platform::PlatformError);
 }
 
 // ---- TCP ------------------------------------------------------------------------------------------
@@ -490,3 +498,26 @@ TEST(TcpSocketWin32Test, APeerThatGoesAwayAndAPortNobodyListensOn) {
 }
 
 } // namespace
+
+TEST(BluetoothWin32Test, AnAdoptedLinkCarriesTheConversation) {
+    // The link's data path over a connected stream socket, as the RFCOMM socket would give it.
+    Ouvinte impressora;
+    SOCKET cliente = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<u_short>(std::stoi(impressora.Porta())));
+    ASSERT_EQ(::connect(cliente, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    impressora.Aceitar();
+
+    platform::BluetoothSocket link;
+    link.Adopt(static_cast<std::intptr_t>(cliente), "00:11:22:33:44:55");
+    ASSERT_TRUE(link.IsConnected());
+    impressora.Escrever("\x10OK\r\nresto");
+    EXPECT_EQ(link.RecvUntil("\r\n", 2000), "\x10OK");
+    EXPECT_EQ(link.RecvExact(5, 2000), "resto");
+    link.Send("recibo");
+    link.Close();
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(impressora.LerTudo(), "recibo");
+}
