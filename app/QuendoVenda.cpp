@@ -319,10 +319,21 @@ void TQuendoApp::ExcluirPagamento(int i) {
 
 void TQuendoApp::CancelarVenda() {
     AdicionarLinhaLog("- CancelarVenda");
+    // The payments whose transaction the working folder holds: undoing the operation removes each
+    // one it undid or cancelled at the host, whether or not the host asked to confirm that.
+    auto& pagamentos = FVenda->Pagamentos;
+    std::vector<bool> guardado(pagamentos.Count());
+    for (std::size_t i = 0; i < pagamentos.Count(); ++i)
+        guardado[i] =
+            !pagamentos.Objects(i).Cancelada && AcharRespostaDoPagamento(static_cast<int>(i)) != nullptr;
     {
         EmChamada emChamada(fChamadasTEF);
         OvraTEFAPI1.CancelarOuEstornarTransacoesDiretorioTrabalho();
     }
+    for (std::size_t i = 0; i < guardado.size() && i < pagamentos.Count(); ++i)
+        if (guardado[i] && AcharRespostaDoPagamento(static_cast<int>(i)) == nullptr)
+            pagamentos.Objects(i).Cancelada = true;
+    FVenda->Gravar();
     AtualizarPagamentosVendaNaInterface();
     SetStatusVenda(stsCancelada);
 }

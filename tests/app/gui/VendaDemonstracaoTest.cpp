@@ -245,6 +245,30 @@ TEST_F(VendaDemonstracao, ExcluirOnTheHeaderOrAConfirmedPaymentOnlyLogsWhy) {
     EXPECT_EQ(Filho<QPushButton>("btOperacao")->text().toStdString(), "ESC - Liberar");
 }
 
+TEST_F(VendaDemonstracao, ARefundThatNeedsNoConfirmationStillShowsThePaymentCancelled) {
+    // The host's refund of the credit, with no confirmation asked for (67 = 0): the library reports
+    // no finalisation for it.
+    standIn.Cenario(std::string(kCredito60) +
+                    "[transaction]\nstep = 0\nresult.50 = 78\nresult.53 = REDE\nresult.66 = CANCELADA\n"
+                    "result.67 = 0\nresult.69 = E78\nresult.88 = E77\nresult.37 = 6000\n");
+    Abrir();
+    Clicar("btMudarPagina");
+    QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "10000");
+    interacao.Passo("pagamento", "03 60.00");
+    Clicar("btPagamentos");
+    ASSERT_EQ(Grade().size(), 1u);
+    EXPECT_EQ(Grade()[0][5], "Confirmada");
+
+    QTest::keyClick(janela.get(), Qt::Key_Escape);
+    EXPECT_EQ(Status(), "CANCELADA") << Log();
+    EXPECT_EQ(standIn.Transcricao("PW_iNewTransac(34)").size(), 1u) << "one refund";
+    EXPECT_EQ(Grade()[0][5], "Cancelada");
+    TVenda gravada(pasta.file("Venda.ini"));
+    gravada.Ler();
+    ASSERT_EQ(gravada.Pagamentos.Count(), 1u);
+    EXPECT_TRUE(gravada.Pagamentos.Objects(0).Cancelada) << "the sale file says so too";
+}
+
 TEST_F(VendaDemonstracao, WithoutAPrinterTheOperationPageStillOpensAndOnlyShowsWhatItPrints) {
     std::ofstream(pasta.file("Quendo.ini")) << "[TEF]\r\nGP=1\r\nLog=" << pasta.file("quendo.log") << "\r\n";
     Abrir();
