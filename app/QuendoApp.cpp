@@ -562,8 +562,10 @@ void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
                 break;
             }
         }
-        if (!resultado.empty())
+        if (!resultado.empty()) {
+            ++fFinsComErroExibidos;
             fInteracao.ExibirErro(resultado);
+        }
     } else if (r.Header() != "CRT" && !ModoAcao()) {
         // In the action modes GerarVinculados prints the receipts, once.
         ImprimirTodosComprovantes();

@@ -231,6 +231,8 @@ private:
     bool fCanceladoPeloOperador = false;
     bool fQRCodeVisivel = false;
     int fChamadasTEF = 0;
+    // Error boxes the end of an operation has shown, so that a caller does not show the same again.
+    int fFinsComErroExibidos = 0;
     // EfetuarPagamento ran in this process: UltimaRespostaTEF is this run's answer.
     bool fRespostaDestaExecucao = false;
     std::vector<std::string> fLinhasLog;

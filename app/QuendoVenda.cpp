@@ -386,6 +386,7 @@ void TQuendoApp::TestarTEF() {
     // The test borrows the TEF API: whatever it started is released again, so the settings can
     // still be changed afterwards (a started API refuses a new library).
     const bool jaInicializado = OvraTEFAPI1.Inicializado();
+    const int errosAntes = fFinsComErroExibidos;
     try {
         AtivarTEF();
         {
@@ -395,7 +396,8 @@ void TQuendoApp::TestarTEF() {
         const TOvraTEFResp& r = OvraTEFAPI1.UltimaRespostaTEF();
         if (r.Sucesso)
             fInteracao.ExibirInformacao("TEF " + nome + " ATIVO");
-        else if (!r.TextoEspecialOperador.empty())
+        else if (!r.TextoEspecialOperador.empty() && fFinsComErroExibidos == errosAntes)
+            // Once: the end of the operation may already have shown the operator why it failed.
             fInteracao.ExibirErro(r.TextoEspecialOperador);
     } catch (const std::exception& e) {
         fInteracao.ExibirErro("Falha ao ativar TEF " + nome + "\r\n" + e.what());

@@ -366,12 +366,11 @@ TEST_F(VendaDemonstracao, TestarTEFLeavesTheTEFApiAsItFoundItSoTheSettingsCanCha
     // (A TEF API that kept the last library would refuse the change: "Modelo não pode ser modificado
     // após TEF Inicializado".)
     gp->setCurrentIndex(0);
-    interacao.Passo("erro"); // the end of the operation shows the failure...
-    interacao.Passo("erro"); // ...and so does the test
+    interacao.Passo("erro"); // the end of the operation shows the failure, and the test not again
     Clicar("btTestarTEF");
     const auto erros = Chamadas("erro");
-    ASSERT_EQ(erros.size(), 2u);
-    EXPECT_EQ(erros[1], "erro: TOvraTEFAPIClass.InterpretarDadosDaTransacao não implementado.");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_EQ(erros[0], "erro: TOvraTEFAPIClass.InterpretarDadosDaTransacao não implementado.");
     EXPECT_FALSE(janela->Nucleo().OvraTEFAPI1.Inicializado());
 
     gp->setCurrentIndex(1);
