@@ -110,6 +110,29 @@ protected:
         return Concluir(Iniciar(std::move(args), roteiro, rastro, biblioteca));
     }
 
+    // The counted file-system step at which `args` (its person following `roteiro`) stores the TEF
+    // response: the first time the TEF folder is made durable, in a run that records its steps. 0
+    // when the run never got there.
+    long PassoQueGuardaAResposta(std::vector<std::string> args, const std::string& roteiro = "") {
+        const fs::path registro = pasta / "registro.txt";
+        fs::remove(registro);
+        ambiente["QUENDO_REGISTRO_DE_CHAMADAS"] = registro.string();
+        const Execucao e = Rodar(std::move(args), roteiro, "");
+        ambiente.erase("QUENDO_REGISTRO_DE_CHAMADAS");
+        EXPECT_EQ(e.codigo, 0) << e.erros;
+        for (const auto& l : Linhas(registro)) {
+            std::istringstream campos(l);
+            long n = 0;
+            std::string passo, resto;
+            campos >> n >> passo >> resto;
+            if (passo == "flush" && resto == "folder" && l.size() >= 4 &&
+                l.compare(l.size() - 4, 4, "/tef") == 0)
+                return n;
+        }
+        ADD_FAILURE() << "the response was never stored:\n" << Ler(registro);
+        return 0;
+    }
+
     // The transcript's lines that start with `inicio`.
     std::vector<std::string> Transcricao(const std::string& inicio) const {
         return testsupport::LinhasDoArquivo((pasta / "transcricao.txt").string(), inicio);

@@ -397,25 +397,9 @@ TEST_F(QuendoVendaE2E, AKillRightAfterApprovalIsResolvedExactlyOnceByTheNextVend
                                   pasta / "tmp", pasta / "ledger.txt", pasta / "transcricao.txt"})
             fs::remove_all(p);
     };
-    // Where the response is stored: the first time the TEF folder is made durable.
     Cenario(AprovadaCredito("1999"));
-    const fs::path registro = pasta / "registro.txt";
-    ambiente["QUENDO_REGISTRO_DE_CHAMADAS"] = registro.string();
-    ASSERT_EQ(Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "").codigo, 0);
-    ambiente.clear();
-    long guardada = 0;
-    for (const auto& l : Linhas(registro)) {
-        std::istringstream campos(l);
-        long n = 0;
-        std::string passo, resto;
-        campos >> n >> passo >> resto;
-        if (passo == "flush" && resto == "folder" && l.size() >= 4 &&
-            l.compare(l.size() - 4, 4, "/tef") == 0) {
-            guardada = n;
-            break;
-        }
-    }
-    ASSERT_GT(guardada, 0) << Ler(registro);
+    const long guardada = PassoQueGuardaAResposta({"venda", "03", "PEDIDO7", "1999"});
+    ASSERT_GT(guardada, 0);
 
     limpar();
     ambiente["QUENDO_MORRER_NA_CHAMADA"] = std::to_string(guardada + 1);

@@ -128,6 +128,39 @@ TEST_F(QuendoSiTefE2E, AdminWithSiTefRunsItsMenuAndPrintsTheReport) {
     EXPECT_THAT(Transcricao("FinalizaFuncaoSiTefInterativo("), ElementsAre(HasSubstr("confirmed")));
 }
 
+TEST_F(QuendoSiTefE2E, AKillRightAfterApprovalIsFinalisedExactlyOnceByTheNextVenda) {
+    Cenario(kDebitoAprovado);
+    const long guardada = PassoQueGuardaAResposta({"venda", "04", "PEDIDO9", "1234"}, "menu 0\n");
+    ASSERT_GT(guardada, 0);
+    for (const fs::path& p :
+         {bin / "tef", bin / "Venda.ini", pasta / "tmp", pasta / "ledger.txt", pasta / "transcricao.txt"})
+        fs::remove_all(p);
+
+    // Killed once the approved response is on disk, before anything was finalised.
+    ambiente["QUENDO_MORRER_NA_CHAMADA"] = std::to_string(guardada + 1);
+    const Execucao morta = Rodar({"venda", "04", "PEDIDO9", "1234"}, "menu 0\n", "");
+    ambiente.erase("QUENDO_MORRER_NA_CHAMADA");
+    ASSERT_EQ(morta.codigo, 128 + SIGKILL) << morta.erros;
+    ASSERT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(::testing::StartsWith("P|1|2|12,34|")));
+    EXPECT_FALSE(fs::exists(pasta / "tmp" / "tef_04_PEDIDO9.txt"));
+
+    // The next sale finalises the stored one first, then its own; a third finds nothing left over.
+    Cenario(std::string(kDebitoAprovado)
+                .replace(std::string(kDebitoAprovado).find("expect.document = 1\n"),
+                         std::string("expect.document = 1\n").size(), ""));
+    for (int i = 0; i < 2; ++i) {
+        const Execucao e = Rodar({"venda", "04", "PEDIDO9", "1234"}, "menu 0\n", "");
+        ASSERT_EQ(e.codigo, 0) << e.erros;
+    }
+    const auto ledger = Linhas(pasta / "ledger.txt");
+    ASSERT_EQ(ledger.size(), 3u) << ::testing::PrintToString(ledger);
+    EXPECT_THAT(ledger[0], ::testing::StartsWith("C|1|2|12,34|1"));
+    for (const auto& l : ledger)
+        EXPECT_THAT(l, ::testing::EndsWith("|1")) << "finalised once";
+    for (const auto& l : ledger)
+        EXPECT_EQ(l[0], 'C') << l;
+}
+
 // The program looks for the library beside itself first, then through the system's search; a
 // library found first is used even when it is not usable, so no other one is taken behind the
 // operator's back.
