@@ -3,6 +3,8 @@
 
 #include "platform/Bluetooth.h"
 
+#include <utility>
+
 namespace platform {
 
 BluetoothSocket::BluetoothSocket()
@@ -19,6 +21,24 @@ void BluetoothSocket::Falhar(const std::string& acao, std::error_code codigo) {
 
 bool BluetoothSocket::IsConnected() const {
     return fSoquete != -1;
+}
+
+void BluetoothSocket::Recomecar(const std::string& destino) {
+    Liberar();
+    fRecebido.Clear();
+    fDestino = destino;
+}
+
+std::error_code BluetoothSocket::Liberar() {
+    if (fSoquete == -1)
+        return {};
+    return Fechar(std::exchange(fSoquete, -1));
+}
+
+void BluetoothSocket::Adopt(std::intptr_t soquete, const std::string& nome) {
+    Recomecar(nome);
+    fSoquete = soquete;
+    NaoBloquear();
 }
 
 void BluetoothSocket::Connect(const std::string& endereco) {

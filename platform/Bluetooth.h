@@ -67,6 +67,10 @@ public:
 private:
     [[noreturn]] void Falhar(const std::string& acao, std::error_code codigo);
     ByteReceiver& Recebido();
+    // Drops any link and what it brought, for a new one to `destino`.
+    void Recomecar(const std::string& destino);
+    // Releases the socket, if there is one.
+    std::error_code Liberar();
 
     // The link's own work, written for each system.
     // What arrives within the time (empty when nothing did); throws when the link is gone.
@@ -75,8 +79,8 @@ private:
     std::size_t EnviarParte(std::string_view parte);
     std::size_t NaFilaDoSistema();
     void DescartarEntrada();
-    // Releases the socket, if there is one.
-    std::error_code Liberar();
+    void NaoBloquear();
+    static std::error_code Fechar(std::intptr_t soquete);
 
     // The system's socket: a descriptor on POSIX, a SOCKET on Windows; -1 for none.
     std::intptr_t fSoquete = -1;

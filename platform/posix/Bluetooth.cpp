@@ -225,31 +225,21 @@ int Fd(std::intptr_t soquete) {
 
 } // namespace
 
-std::error_code BluetoothSocket::Liberar() {
-    if (fSoquete == -1)
-        return {};
-    const int fd = Fd(fSoquete);
-    fSoquete = -1;
+std::error_code BluetoothSocket::Fechar(std::intptr_t soquete) {
     // Linux frees the descriptor even when close reports EINTR, so it is never retried.
-    if (::close(fd) != 0 && errno != EINTR)
+    if (::close(Fd(soquete)) != 0 && errno != EINTR)
         return posix::UltimoErro();
     return {};
 }
 
-void BluetoothSocket::Adopt(std::intptr_t soquete, const std::string& nome) {
-    Liberar();
-    fRecebido.Clear();
-    fDestino = nome;
-    fSoquete = soquete;
+void BluetoothSocket::NaoBloquear() {
     int flags = ::fcntl(Fd(fSoquete), F_GETFL);
     ::fcntl(Fd(fSoquete), F_SETFL, flags | O_NONBLOCK);
 }
 
 void BluetoothSocket::Connect(const std::string& endereco, std::error_code& erro) {
     erro.clear();
-    Liberar();
-    fRecebido.Clear();
-    fDestino = endereco;
+    Recomecar(endereco);
     sockaddr_rc alvo{};
     alvo.rc_family = AF_BLUETOOTH;
     if (str2ba(endereco.c_str(), &alvo.rc_bdaddr) < 0) {

@@ -176,30 +176,20 @@ std::vector<BluetoothDevice> BluetoothAdapter::Dispositivos() {
     return lista;
 }
 
-std::error_code BluetoothSocket::Liberar() {
-    if (fSoquete == -1)
-        return {};
-    const SOCKET s = Soquete(fSoquete);
-    fSoquete = -1;
-    if (::closesocket(s) != 0)
+std::error_code BluetoothSocket::Fechar(std::intptr_t soquete) {
+    if (::closesocket(Soquete(soquete)) != 0)
         return win32::ErroDoSocket();
     return {};
 }
 
-void BluetoothSocket::Adopt(std::intptr_t soquete, const std::string& nome) {
-    Liberar();
-    fRecebido.Clear();
-    fDestino = nome;
-    fSoquete = soquete;
+void BluetoothSocket::NaoBloquear() {
     u_long naoBloqueante = 1;
     ::ioctlsocket(Soquete(fSoquete), FIONBIO, &naoBloqueante);
 }
 
 void BluetoothSocket::Connect(const std::string& endereco, std::error_code& erro) {
     erro.clear();
-    Liberar();
-    fRecebido.Clear();
-    fDestino = endereco;
+    Recomecar(endereco);
     SOCKADDR_BTH alvo{};
     if (!LerEndereco(endereco, alvo.btAddr)) {
         erro = std::make_error_code(std::errc::invalid_argument);

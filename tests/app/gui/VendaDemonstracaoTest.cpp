@@ -114,6 +114,15 @@ protected:
         EXPECT_GT(pretos, 1000) << "text was drawn";
     }
     std::vector<std::string> Chamadas(const std::string& tipo) { return interacao.ChamadasDo(tipo); }
+    // A sale of 100,00 with a credit of 60,00 through the host's first transaction.
+    void VenderComCreditoDe60() {
+        Abrir();
+        Clicar("btMudarPagina");
+        QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "10000");
+        interacao.Passo("pagamento", "03 60.00");
+        Clicar("btPagamentos");
+        ASSERT_EQ(Grade().size(), 1u);
+    }
 
     testsupport::TempDir pasta;
     std::string impressora = pasta.file("impressora.bin");
@@ -221,12 +230,7 @@ TEST_F(VendaDemonstracao, ExcluirOnTheHeaderOrAConfirmedPaymentOnlyLogsWhy) {
     standIn.Cenario(std::string(kCredito60) +
                     "[transaction]\nstep = 0\nresult.50 = 78\nresult.53 = REDE\nresult.66 = CANCELADA\n"
                     "result.67 = 1\nresult.68 = L78\nresult.69 = E78\nresult.88 = E77\nresult.37 = 6000\n");
-    Abrir();
-    Clicar("btMudarPagina");
-    QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "10000");
-    interacao.Passo("pagamento", "03 60.00");
-    Clicar("btPagamentos");
-    ASSERT_EQ(Grade().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(VenderComCreditoDe60());
 
     Filho<QTableWidget>("sgPagamentos")->setCurrentCell(-1, -1);
     Clicar("btExcluirPagamento");
@@ -251,12 +255,7 @@ TEST_F(VendaDemonstracao, ARefundThatNeedsNoConfirmationStillShowsThePaymentCanc
     standIn.Cenario(std::string(kCredito60) +
                     "[transaction]\nstep = 0\nresult.50 = 78\nresult.53 = REDE\nresult.66 = CANCELADA\n"
                     "result.67 = 0\nresult.69 = E78\nresult.88 = E77\nresult.37 = 6000\n");
-    Abrir();
-    Clicar("btMudarPagina");
-    QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "10000");
-    interacao.Passo("pagamento", "03 60.00");
-    Clicar("btPagamentos");
-    ASSERT_EQ(Grade().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(VenderComCreditoDe60());
     EXPECT_EQ(Grade()[0][5], "Confirmada");
 
     QTest::keyClick(janela.get(), Qt::Key_Escape);
