@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -423,6 +424,7 @@ QWidget* TfrmTefConfig::CriarBarraStatus() {
     fNumOperacao->setFont(fn);
     fTrocarPagina = new QPushButton("Config / Testes", barra);
     fTrocarPagina->setObjectName("btMudarPagina");
+    fTrocarPagina->setIcon(IconePagina(false));
     connect(fTrocarPagina, &QPushButton::clicked, this, [this] { Guardar([this] { TrocarPagina(); }); });
     auto* limparLog = new QPushButton("Limpar Log", barra);
     limparLog->setObjectName("btLimparLog");
@@ -557,11 +559,17 @@ QWidget* TfrmTefConfig::CriarPaginaOperacao() {
     return pagina;
 }
 
+QIcon TfrmTefConfig::IconePagina(bool configuracao) const {
+    // The pictures of the page the button leads to: the settings' list, or the operation's start.
+    return style()->standardIcon(configuracao ? QStyle::SP_FileDialogDetailedView : QStyle::SP_MediaPlay);
+}
+
 void TfrmTefConfig::TrocarPagina() {
     if (fPaginas->currentIndex() == 0) {
         ControlesParaConfig();
         fNucleo->IrParaOperacaoTEF();
         fTrocarPagina->setText("Configuração");
+        fTrocarPagina->setIcon(IconePagina(true));
         fPaginas->setCurrentIndex(1);
         const bool ativa = fNucleo->OvraPosPrinter1.Ativo();
         btImprimir->setEnabled(ativa);
@@ -572,6 +580,7 @@ void TfrmTefConfig::TrocarPagina() {
     } else {
         fNucleo->IrParaConfiguracao();
         fTrocarPagina->setText("Operação TEF");
+        fTrocarPagina->setIcon(IconePagina(false));
         fPaginas->setCurrentIndex(0);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "QuendoApp.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QWidget>
 
@@ -77,6 +78,7 @@ private:
     QWidget* CriarPaginaOperacao();
     QLineEdit* CaixaValor(QWidget* pai, const char* nome, TCampoValor campo);
     void TrocarPagina();
+    QIcon IconePagina(bool configuracao) const;
     void ProcurarPortas();
     void AbrirSerial();
     void AbrirArquivoLog();

@@ -271,9 +271,13 @@ TEST_F(VendaDemonstracao, ARefundThatNeedsNoConfirmationStillShowsThePaymentCanc
 TEST_F(VendaDemonstracao, WithoutAPrinterTheOperationPageStillOpensAndOnlyShowsWhatItPrints) {
     std::ofstream(pasta.file("Quendo.ini")) << "[TEF]\r\nGP=1\r\nLog=" << pasta.file("quendo.log") << "\r\n";
     Abrir();
+    const qint64 paraOperacao = Filho<QPushButton>("btMudarPagina")->icon().cacheKey();
     Clicar("btMudarPagina");
     EXPECT_EQ(Status(), "CAIXA LIVRE");
     EXPECT_THAT(Log(), HasSubstr("Porta não definida"));
+    EXPECT_FALSE(Filho<QPushButton>("btMudarPagina")->icon().isNull());
+    EXPECT_NE(Filho<QPushButton>("btMudarPagina")->icon().cacheKey(), paraOperacao)
+        << "each page its picture";
     EXPECT_TRUE(janela->Nucleo().OvraTEFAPI1.Inicializado());
     EXPECT_FALSE(Filho<QPushButton>("btImprimir")->isEnabled());
     EXPECT_FALSE(Filho<QCheckBox>("cbEnviarImpressora")->isEnabled());
