@@ -130,7 +130,8 @@ std::size_t TOvraDeviceLPT::EnviaStringNormal(const std::string& AString, const 
     platform::PortFile destino;
     destino.Open(NomeArquivo(), modo, UsarStream, erro);
     if (erro) {
-        platform::PlatformError e("cannot open '" + NomeArquivo() + "': " + erro.message(), erro);
+        platform::PlatformError e("cannot open '" + NomeArquivo() + "': " + platform::TextoDoErro(erro),
+                                  erro);
         ErroAbrir(e);
     }
     // The worker of a threaded send is watched by its caller, which gives up on the port itself.

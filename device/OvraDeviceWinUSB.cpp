@@ -9,9 +9,10 @@ TOvraDeviceWinUSB::TOvraDeviceWinUSB(TOvraDevice* AOwner)
     : TOvraDeviceClass(AOwner), fsWinUSB([this](const std::string& s) { GravaLog(s); }),
       fsRecebido([this](int ms) { return fsWinUSB.Printer().Receive(ms); },
                  [this](int) {
-                     throw platform::PlatformError("cannot read from USB printer " + fpPorta + ": " +
-                                                       std::make_error_code(std::errc::timed_out).message(),
-                                                   std::make_error_code(std::errc::timed_out));
+                     throw platform::PlatformError(
+                         "cannot read from USB printer " + fpPorta + ": " +
+                             platform::TextoDoErro(std::make_error_code(std::errc::timed_out)),
+                         std::make_error_code(std::errc::timed_out));
                  }) {}
 
 int TOvraDeviceWinUSB::GetTimeOutMilissegundos() {
@@ -56,7 +57,7 @@ void TOvraDeviceWinUSB::Conectar(const std::string& APorta, int ATimeOutMilisseg
     std::error_code erro;
     fsWinUSB.Printer().Open(caminho, erro);
     if (erro)
-        throw EOvraDevice("Erro " + erro.message() + " ao abrir o Porta USB " + APorta);
+        throw EOvraDevice("Erro " + platform::TextoDoErro(erro) + " ao abrir o Porta USB " + APorta);
     GravaLog("  Via: " + fsWinUSB.Printer().Via());
 }
 

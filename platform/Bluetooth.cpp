@@ -16,7 +16,7 @@ BluetoothSocket::~BluetoothSocket() {
 }
 
 void BluetoothSocket::Falhar(const std::string& acao, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " " + fDestino + ": " + codigo.message(), codigo);
+    throw PlatformError("cannot " + acao + " " + fDestino + ": " + TextoDoErro(codigo), codigo);
 }
 
 bool BluetoothSocket::IsConnected() const {

@@ -104,7 +104,7 @@ bool LerNomeTemporario(std::string_view nome, std::string_view& alvo, std::strin
 namespace {
 
 [[noreturn]] void Falhar(const std::string& acao, const std::string& caminho, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " '" + caminho + "': " + codigo.message(), codigo);
+    throw PlatformError("cannot " + acao + " '" + caminho + "': " + TextoDoErro(codigo), codigo);
 }
 
 // Whether the process that named a temporary may still be writing it. This process is not (see

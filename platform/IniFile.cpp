@@ -59,7 +59,7 @@ void IniFile::Reload() {
     if (!ReadFile(fCaminho, bytes, erro)) {
         if (erro == std::errc::no_such_file_or_directory)
             return;
-        throw PlatformError("Erro ao ler o arquivo " + fCaminho + ": " + erro.message(), erro);
+        throw PlatformError("Erro ao ler o arquivo " + fCaminho + ": " + TextoDoErro(erro), erro);
     }
     const std::string texto = AnsiToUtf8(bytes);
 

@@ -17,4 +17,9 @@ private:
     std::error_code fCodigo;
 };
 
+// The text of an error, as the system says it. Codes of the portable kind (std::errc) read as the
+// POSIX texts on every system: "Connection refused", "Connection timed out"... (the Windows C
+// runtime knows none of the network ones).
+std::string TextoDoErro(std::error_code codigo);
+
 } // namespace platform

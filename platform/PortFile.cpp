@@ -13,7 +13,7 @@ PortFile::~PortFile() {
 }
 
 void PortFile::Falhar(const std::string& acao, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " '" + fCaminho + "': " + codigo.message(), codigo);
+    throw PlatformError("cannot " + acao + " '" + fCaminho + "': " + TextoDoErro(codigo), codigo);
 }
 
 void PortFile::Close() {

@@ -13,7 +13,7 @@ namespace platform {
 
 void SerialPort::Falhar(const std::string& acao, std::error_code codigo) {
     fUltimoErro = codigo;
-    throw SerialError("cannot " + acao + " serial port '" + fNome + "': " + codigo.message(), codigo);
+    throw SerialError("cannot " + acao + " serial port '" + fNome + "': " + TextoDoErro(codigo), codigo);
 }
 
 void SerialPort::Status(THookSerialReason motivo, const std::string& valor) {

@@ -12,7 +12,7 @@
 namespace platform {
 
 void TcpSocket::Falhar(const std::string& acao, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " " + fDestino + ": " + codigo.message(), codigo);
+    throw PlatformError("cannot " + acao + " " + fDestino + ": " + TextoDoErro(codigo), codigo);
 }
 
 void TcpSocket::Connect(const std::string& host, const std::string& porta) {

@@ -393,7 +393,8 @@ void TOvraTEFArquivo::LeArquivo(const std::string& nomeArquivo) {
         if (erro == std::errc::file_too_large)
             throw EOvraTEFArquivo("Arquivo: " + nomeArquivo + " maior que " +
                                   Decimal(TamanhoMaximoArquivoTEF) + " bytes");
-        throw platform::PlatformError("cannot read '" + nomeArquivo + "': " + erro.message(), erro);
+        throw platform::PlatformError("cannot read '" + nomeArquivo + "': " + platform::TextoDoErro(erro),
+                                      erro);
     }
     LeBytes(bytes);
 }

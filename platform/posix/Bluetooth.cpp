@@ -31,7 +31,7 @@ struct Barramento {
         if (r < 0) {
             bus = nullptr;
             std::error_code codigo(-r, std::generic_category());
-            throw PlatformError("cannot reach the system bus: " + codigo.message(), codigo);
+            throw PlatformError("cannot reach the system bus: " + TextoDoErro(codigo), codigo);
         }
     }
     ~Barramento() { sd_bus_flush_close_unref(bus); }
@@ -44,8 +44,8 @@ struct ErroBus {
     ~ErroBus() { sd_bus_error_free(&e); }
     [[noreturn]] void Falhar(const std::string& acao, int r) const {
         std::error_code codigo(-r, std::generic_category());
-        throw PlatformError("cannot " + acao + ": " + (e.message ? std::string(e.message) : codigo.message()),
-                            codigo);
+        throw PlatformError(
+            "cannot " + acao + ": " + (e.message ? std::string(e.message) : TextoDoErro(codigo)), codigo);
     }
 };
 

@@ -35,7 +35,7 @@ SignificadosDaPagina LerPagina(CodePage pagina) {
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         std::error_code codigo(errno, std::generic_category());
         throw PlatformError(std::string("cannot convert from code page ") + NomeIconv(pagina) + ": " +
-                                codigo.message(),
+                                TextoDoErro(codigo),
                             codigo);
     }
     SignificadosDaPagina significados;

@@ -18,14 +18,15 @@ std::optional<std::string> GetEnv(const std::string& nome) {
 void SetEnv(const std::string& nome, const std::string& valor) {
     if (::setenv(nome.c_str(), valor.c_str(), 1) != 0) {
         std::error_code codigo(errno, std::generic_category());
-        throw PlatformError("cannot set environment variable '" + nome + "': " + codigo.message(), codigo);
+        throw PlatformError("cannot set environment variable '" + nome + "': " + TextoDoErro(codigo), codigo);
     }
 }
 
 void UnsetEnv(const std::string& nome) {
     if (::unsetenv(nome.c_str()) != 0) {
         std::error_code codigo(errno, std::generic_category());
-        throw PlatformError("cannot unset environment variable '" + nome + "': " + codigo.message(), codigo);
+        throw PlatformError("cannot unset environment variable '" + nome + "': " + TextoDoErro(codigo),
+                            codigo);
     }
 }
 

@@ -30,7 +30,7 @@ std::error_code UltimoErro() {
 }
 
 [[noreturn]] void Falhar(const std::string& acao, const std::string& caminho, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " '" + caminho + "': " + codigo.message(), codigo);
+    throw PlatformError("cannot " + acao + " '" + caminho + "': " + TextoDoErro(codigo), codigo);
 }
 
 [[noreturn]] void Falhar(const std::string& acao, const std::string& caminho) {
@@ -108,7 +108,7 @@ std::string CurrentDirectory() {
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE) {
             std::error_code codigo = UltimoErro();
-            throw PlatformError("cannot read the current folder: " + codigo.message(), codigo);
+            throw PlatformError("cannot read the current folder: " + TextoDoErro(codigo), codigo);
         }
         buffer.resize(buffer.size() * 2);
     }

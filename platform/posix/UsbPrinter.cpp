@@ -259,7 +259,7 @@ UsbPrinter::UsbPrinter() : fEstado(std::make_unique<Estado>()) {}
 UsbPrinter::~UsbPrinter() = default;
 
 void UsbPrinter::Falhar(const std::string& acao, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " USB printer " + fCaminho + ": " + codigo.message(), codigo);
+    throw PlatformError("cannot " + acao + " USB printer " + fCaminho + ": " + TextoDoErro(codigo), codigo);
 }
 
 bool UsbPrinter::IsOpen() const {

@@ -160,7 +160,7 @@ std::vector<BluetoothDevice> BluetoothAdapter::Dispositivos() {
         if (falha == ERROR_NO_MORE_ITEMS)
             return lista;
         const std::error_code codigo = win32::Codigo(falha);
-        throw PlatformError("cannot list the Bluetooth devices: " + codigo.message(), codigo);
+        throw PlatformError("cannot list the Bluetooth devices: " + TextoDoErro(codigo), codigo);
     }
     do {
         BluetoothDevice d;

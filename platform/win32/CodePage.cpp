@@ -32,7 +32,7 @@ SignificadosDaPagina LerPagina(CodePage pagina) {
     if (::GetCPInfo(numero, &info) == 0) {
         std::error_code codigo = win32::UltimoErro();
         throw PlatformError(
-            "cannot convert from code page " + std::to_string(numero) + ": " + codigo.message(), codigo);
+            "cannot convert from code page " + std::to_string(numero) + ": " + TextoDoErro(codigo), codigo);
     }
     SignificadosDaPagina significados;
     for (unsigned byte = 128; byte < 256; ++byte) {

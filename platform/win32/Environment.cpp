@@ -37,7 +37,7 @@ bool Definir(const std::string& nome, const wchar_t* valor) {
 
 [[noreturn]] void Falhar(const std::string& acao, const std::string& nome) {
     std::error_code codigo = win32::UltimoErro();
-    throw PlatformError("cannot " + acao + " environment variable '" + nome + "': " + codigo.message(),
+    throw PlatformError("cannot " + acao + " environment variable '" + nome + "': " + TextoDoErro(codigo),
                         codigo);
 }
 

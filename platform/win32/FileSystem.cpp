@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 [[noreturn]] void Falhar(const std::string& acao, const std::string& caminho, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " '" + caminho + "': " + codigo.message(), codigo);
+    throw PlatformError("cannot " + acao + " '" + caminho + "': " + TextoDoErro(codigo), codigo);
 }
 
 [[noreturn]] void Falhar(const std::string& acao, const std::string& caminho) {
@@ -54,7 +54,7 @@ std::string CurrentDirectory() {
     n = ::GetCurrentDirectoryW(n, buffer.data());
     if (n == 0) {
         std::error_code codigo = win32::UltimoErro();
-        throw PlatformError("cannot read the current folder: " + codigo.message(), codigo);
+        throw PlatformError("cannot read the current folder: " + TextoDoErro(codigo), codigo);
     }
     buffer.resize(n);
     std::string pasta = win32::Utf8(buffer);

@@ -94,7 +94,7 @@ public:
                                         DIGCF_PRESENT | DIGCF_DEVICEINTERFACE)) {
         if (fLista == INVALID_HANDLE_VALUE) {
             const std::error_code erro = win32::UltimoErro();
-            throw PlatformError("cannot list USB printers: " + erro.message(), erro);
+            throw PlatformError("cannot list USB printers: " + TextoDoErro(erro), erro);
         }
     }
     ~ListaDeDispositivos() { ::SetupDiDestroyDeviceInfoList(fLista); }
@@ -165,7 +165,7 @@ UsbPrinter::UsbPrinter() : fEstado(std::make_unique<Estado>()) {}
 UsbPrinter::~UsbPrinter() = default;
 
 void UsbPrinter::Falhar(const std::string& acao, std::error_code codigo) {
-    throw PlatformError("cannot " + acao + " USB printer " + fCaminho + ": " + codigo.message(), codigo);
+    throw PlatformError("cannot " + acao + " USB printer " + fCaminho + ": " + TextoDoErro(codigo), codigo);
 }
 
 bool UsbPrinter::IsOpen() const {

@@ -7,9 +7,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/socket.h>
-
 #include <thread>
 #include <vector>
 
@@ -88,23 +85,18 @@ TEST(TcpSocketTest, RefusedPortAndClosedPeerAreErrors) {
 TEST(TcpSocketTest, ConnectGivesUpAtTheTimeOutWhenTheBacklogIsFull) {
     Loopback servidor(0);
     // Nobody accepts: once the queue is full the listener ignores new connection requests.
-    std::vector<int> enchimento;
-    for (int i = 0; i < 8; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(servidor.Porta()));
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        enchimento.push_back(fd);
-    }
+    [[maybe_unused]] testsupport::soquete::Winsock winsock;
+    std::vector<testsupport::soquete::Socket> enchimento;
+    for (int i = 0; i < 8; ++i)
+        enchimento.push_back(testsupport::soquete::ConectarSemEsperar(servidor.Porta()));
     TcpSocket s;
     s.SetTimeout(50);
     std::error_code erro;
     s.Connect("127.0.0.1", servidor.PortaTexto(), erro);
     EXPECT_EQ(erro, std::errc::timed_out) << erro.message();
-    for (int fd : enchimento)
-        ::close(fd);
+    EXPECT_EQ(platform::TextoDoErro(erro), "Connection timed out") << "the same text on every system";
+    for (auto fd : enchimento)
+        testsupport::soquete::Fechar(fd);
 }
 
 TEST(TcpSocketTest, CloseLetsThePeerReceiveTheWholeTail) {
@@ -135,6 +127,10 @@ TEST(TcpSocketTest, CloseReportsWhatThePeerNeverAcknowledged) {
         {"a printer that stopped reading", 1 << 20, false, std::errc::timed_out},
         {"a printer that reset the connection", 64, true, std::errc::connection_reset},
     };
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows counts the bytes a peer has not acknowledged only through SIO_TCP_INFO "
+                    "(Windows 10 1703 on), which Wine lacks; without it a close leaves them to the system";
+#endif
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Loopback impressora;

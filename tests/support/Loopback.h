@@ -7,6 +7,7 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +57,22 @@ inline int Esperar(Socket s, int milissegundos) {
 }
 struct Winsock {};
 #endif
+// A connection request to 127.0.0.1:porta that does not wait to be accepted.
+inline Socket ConectarSemEsperar(int porta) {
+    Socket s = ::socket(AF_INET, SOCK_STREAM, 0);
+#ifdef _WIN32
+    u_long naoBloqueante = 1;
+    ::ioctlsocket(s, FIONBIO, &naoBloqueante);
+#else
+    ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK);
+#endif
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(porta));
+    ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return s;
+}
 } // namespace soquete
 
 class Loopback {
