@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
 using testsupport::Loopback;
@@ -65,13 +62,15 @@ TEST(OvraDeviceTCPTest, LimparKeepsWhatIsStillBeingSent) {
 }
 
 TEST(OvraDeviceTCPTest, IPv6LoopbackInBrackets) {
-    int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    namespace soquete = testsupport::soquete;
+    [[maybe_unused]] soquete::Winsock winsock;
+    soquete::Socket fd = ::socket(AF_INET6, SOCK_STREAM, 0);
     sockaddr_in6 a{};
     a.sin6_family = AF_INET6;
     a.sin6_addr = in6addr_loopback;
     socklen_t n = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
+    if (fd == soquete::Nenhum || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        soquete::Fechar(fd);
         GTEST_SKIP() << "no IPv6 loopback on this machine";
     }
     ::listen(fd, 1);
@@ -81,7 +80,7 @@ TEST(OvraDeviceTCPTest, IPv6LoopbackInBrackets) {
     device.Ativar();
     EXPECT_EQ(device.DeviceTCP().IP(), "::1");
     device.Desativar();
-    ::close(fd);
+    soquete::Fechar(fd);
 }
 
 TEST(OvraDeviceTCPTest, HostAloneUsesTheRawPrintingPort) {
@@ -131,6 +130,10 @@ TEST(OvraDeviceTCPTest, AReceiptThePrinterDidNotTakeIsAnError) {
         {"a printer that stopped reading", 1 << 20, false, "Connection timed out"},
         {"a printer that reset the connection", 64, true, "Connection reset by peer"},
     };
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows counts the bytes a peer has not acknowledged only through SIO_TCP_INFO "
+                    "(Windows 10 1703 on), which Wine lacks";
+#endif
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         TempDir dir;
