@@ -1,6 +1,9 @@
 // First, alone: the header must compile by itself.
 #include "posprinter/OvraPreview.h"
 
+// The reader's texts as UTF-8.
+#define ZX_USE_UTF8 1
+
 #include "platform/FileSystem.h"
 #include "posprinter/OvraPosPrinter.h"
 #include "tests/support/ReciboTipico.h"
@@ -158,7 +161,7 @@ TEST(OvraPreviewTest, TheQrCodeReadsBackToItsData) {
         ZXing::ReadBarcodes(ZXing::ImageView(cinza.data(), img.Largura, img.Altura, ZXing::ImageFormat::Lum),
                             ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
     ASSERT_EQ(lidos.size(), 1u);
-    EXPECT_EQ(lidos[0].text(), std::wstring(kDadosQr, kDadosQr + std::string(kDadosQr).size()));
+    EXPECT_EQ(lidos[0].text(), kDadosQr);
 }
 
 // zbarimg, a reader this project did not write, reads the bar codes off the PNG file the preview wrote.
