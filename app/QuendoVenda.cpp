@@ -326,15 +326,22 @@ void TQuendoApp::CancelarVenda() {
     for (std::size_t i = 0; i < pagamentos.Count(); ++i)
         guardado[i] =
             !pagamentos.Objects(i).Cancelada && AcharRespostaDoPagamento(static_cast<int>(i)) != nullptr;
-    {
+    // Also when the undo stops half-way: what it did undo shows, and the sale file keeps it.
+    auto marcarDesfeitos = [&] {
+        for (std::size_t i = 0; i < guardado.size() && i < pagamentos.Count(); ++i)
+            if (guardado[i] && AcharRespostaDoPagamento(static_cast<int>(i)) == nullptr)
+                pagamentos.Objects(i).Cancelada = true;
+        FVenda->Gravar();
+        AtualizarPagamentosVendaNaInterface();
+    };
+    try {
         EmChamada emChamada(fChamadasTEF);
         OvraTEFAPI1.CancelarOuEstornarTransacoesDiretorioTrabalho();
+    } catch (...) {
+        marcarDesfeitos();
+        throw;
     }
-    for (std::size_t i = 0; i < guardado.size() && i < pagamentos.Count(); ++i)
-        if (guardado[i] && AcharRespostaDoPagamento(static_cast<int>(i)) == nullptr)
-            pagamentos.Objects(i).Cancelada = true;
-    FVenda->Gravar();
-    AtualizarPagamentosVendaNaInterface();
+    marcarDesfeitos();
     SetStatusVenda(stsCancelada);
 }
 

@@ -25,6 +25,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -266,6 +267,34 @@ TEST_F(VendaDemonstracao, ARefundThatNeedsNoConfirmationStillShowsThePaymentCanc
     gravada.Ler();
     ASSERT_EQ(gravada.Pagamentos.Count(), 1u);
     EXPECT_TRUE(gravada.Pagamentos.Objects(0).Cancelada) << "the sale file says so too";
+}
+
+TEST_F(VendaDemonstracao, ARefundTheHostDeclinesLeavesItsPaymentConfirmed) {
+    // Two credits; cancelling the sale refunds the first one it tries, and the host declines the
+    // other refund: that payment is still charged, and its row says so.
+    standIn.Cenario(std::string(kCredito60) +
+                    "[transaction]\nstep = 0\nresult.50 = 78\nresult.53 = REDE\nresult.66 = APROVADA\n"
+                    "result.67 = 1\nresult.68 = L78\nresult.69 = E78\nresult.37 = 4000\n"
+                    "[transaction]\nstep = 0\nresult.50 = 79\nresult.53 = REDE\nresult.66 = CANCELADA\n"
+                    "result.67 = 0\nresult.69 = E79\nresult.37 = 6000\n"
+                    "[transaction]\nstep = -2596\nresult.66 = CANCELAMENTO NEGADO\n");
+    Abrir();
+    Clicar("btMudarPagina");
+    QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "15000");
+    interacao.Passo("pagamento", "03 60.00");
+    Clicar("btPagamentos");
+    interacao.Passo("pagamento", "03 40.00");
+    Clicar("btIncluirPagamento");
+    ASSERT_EQ(Grade().size(), 2u) << Log();
+    ASSERT_EQ(Grade()[1][5], "Confirmada");
+
+    interacao.Passo("mensagem"); // the host's answer to the declined refund...
+    interacao.Passo("erro");     // ...and the end of that operation
+    QTest::keyClick(janela.get(), Qt::Key_Escape);
+    EXPECT_EQ(standIn.Transcricao("PW_iNewTransac(34)").size(), 2u) << "two refunds tried";
+    std::vector<std::string> estados{Grade()[0][5], Grade()[1][5]};
+    std::sort(estados.begin(), estados.end());
+    EXPECT_EQ(estados, (std::vector<std::string>{"Cancelada", "Confirmada"})) << Log();
 }
 
 TEST_F(VendaDemonstracao, WithoutAPrinterTheOperationPageStillOpensAndOnlyShowsWhatItPrints) {
