@@ -24,12 +24,15 @@ echo "test: windows x64 in $build-win64"
 cmake -S . -B "$build-win64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUENDO_APP=OFF -DQUENDO_BENCH=OFF >/dev/null
 cmake --build "$build-win64" -j "$jobs"
+# Wine takes the Windows regional settings from the locale variables: Brazilian ones, as at the
+# shops, whatever the machine running the tests uses. Set before Wine's first start, and the first
+# start waited for, so that no process of Wine's own writes other settings meanwhile.
+export LC_ALL=pt_BR.UTF-8
 [ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1
+timeout 120 wineserver -w || wineserver -k 2>/dev/null || true
 # Wine's own processes stay after the tests unless told to go; they are ours, and go at the end.
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# Wine takes the Windows regional settings from the locale variables: Brazilian ones, as at the
-# shops, whatever the machine running the tests uses.
-LC_ALL=pt_BR.UTF-8 ctest --test-dir "$build-win64" --output-on-failure -j "$jobs"
+ctest --test-dir "$build-win64" --output-on-failure -j "$jobs"
 
 echo "test: the files written on Linux and on Windows"
 if [ ! -x "$build-gcc/tests/arquivos/gravar_arquivos" ]; then
@@ -42,8 +45,8 @@ rm -rf "$arquivos"
 mkdir -p "$arquivos"
 # Under pt_BR on both sides: the decimal comma and the Brazilian date order go through each
 # system's own locale code.
-LC_ALL=pt_BR.UTF-8 "$build-gcc/tests/arquivos/gravar_arquivos" "$arquivos/linux"
-LC_ALL=pt_BR.UTF-8 "$wine" "$build-win64/tests/arquivos/gravar_arquivos.exe" "$arquivos/windows"
+"$build-gcc/tests/arquivos/gravar_arquivos" "$arquivos/linux"
+"$wine" "$build-win64/tests/arquivos/gravar_arquivos.exe" "$arquivos/windows"
 for f in intpos.001 venda.ini; do
   cmp "$arquivos/linux/$f" "$arquivos/windows/$f"
 done

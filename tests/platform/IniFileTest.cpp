@@ -1,6 +1,8 @@
 #include "platform/IniFile.h"
 
+#include "platform/DateTime.h"
 #include "platform/FileSystem.h"
+#include "platform/Locale.h"
 #include "platform/PlatformError.h"
 #include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
@@ -49,9 +51,21 @@ TEST(IniFile, UnknownSectionsKeysAndCommentsSurviveARewrite) {
 
 TEST(IniFile, TypedValuesAndDefaults) {
     testsupport::TempDir dir;
+    testsupport::ScopedLocale ptbr("pt_BR.UTF-8");
+#ifdef _WIN32
+    // Windows takes the user's regional settings, not the locale variables: the values are written
+    // the way this machine's settings write them.
+    const platform::LocaleFormats f = platform::UserLocaleFormats();
+    const platform::TDateTime quando = *platform::EncodeDateTime(2026, 12, 10, 18, 4, 15);
+    platform::WriteFileDurable(
+        dir.file("t.ini"),
+        "[S]\nint=42\nruim=4x\nbool=5\nzero=0\nfloat=19" + std::string(1, f.separadorDecimal) +
+            "99\ndata=" + platform::FormatDateTime(f.formatoDataCurta + " " + f.formatoHoraLonga, quando) +
+            "\nsodata=" + platform::FormatDateTime(f.formatoDataCurta, quando) + "\n");
+#else
     platform::WriteFileDurable(dir.file("t.ini"), "[S]\nint=42\nruim=4x\nbool=5\nzero=0\nfloat=19,99\n"
                                                   "data=10/12/2026 18:04:15\nsodata=10/12/2026\n");
-    testsupport::ScopedLocale ptbr("pt_BR.UTF-8");
+#endif
     IniFile ini(dir.file("t.ini"));
     EXPECT_EQ(ini.ReadInteger("S", "int", 0), 42);
     EXPECT_EQ(ini.ReadInteger("S", "ruim", -1), -1);
