@@ -193,9 +193,14 @@ std::string ToLogText(std::string_view bytes) {
 std::string EscapeBinary(std::string_view bytes) {
     std::string r;
     r.reserve(bytes.size());
-    for (char ch : bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char ch = bytes[i];
         const auto b = static_cast<unsigned char>(ch);
-        if (b < 32 || b >= 128) {
+        // A backslash that would read back as the start of an escape is escaped itself, so that the
+        // text "\x41" comes back as it went in, not as "A".
+        const bool pareceEscape = ch == '\\' && i + 3 < bytes.size() && bytes[i + 1] == 'x' &&
+                                  ValorHex(bytes[i + 2]) >= 0 && ValorHex(bytes[i + 3]) >= 0;
+        if (b < 32 || b >= 128 || pareceEscape) {
             r += "\\x";
             r += Hex[b >> 4];
             r += Hex[b & 0x0F];

@@ -36,7 +36,8 @@ std::string BoolText(bool valor);
 // Control bytes spelled out for log lines: "[ESC]", "[LF]", "[200]"...
 std::string ToLogText(std::string_view bytes);
 
-// The "\x" byte escape: bytes below 32 and from 128 up become "\x" and two upper-case hex digits.
+// The "\x" byte escape: bytes below 32 and from 128 up become "\x" and two upper-case hex digits,
+// and so does a backslash that starts the text of an escape ("\x41" is written "\x5Cx41").
 std::string EscapeBinary(std::string_view bytes);
 // Undoes EscapeBinary; a "\x" not followed by two hex digits (either case) stays as it is.
 std::string UnescapeBinary(std::string_view texto);

@@ -22,13 +22,14 @@ TEST(Text, BinaryEscapeRoundTrip) {
         {"linha 1\r\nlinha 2", "linha 1\\x0D\\x0Alinha 2"},
         {std::string("\0\x1F \x7F\x80\xFF", 6), "\\x00\\x1F \x7F\\x80\\xFF"},
         {"sem nada", "sem nada"},
-        {"\\x41 fica", "\\x41 fica"},
+        // The text of an escape comes back as text; a backslash alone, or before anything else, stays.
+        {"\\x41 fica", "\\x5Cx41 fica"},
+        {"\\x0\\x359", "\\x0\\x5Cx359"},
+        {"C:\\xml \\x4 \\", "C:\\xml \\x4 \\"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(EscapeBinary(c.bytes), c.escapado);
-        if (c.bytes.find("\\x") == std::string::npos) {
-            EXPECT_EQ(UnescapeBinary(c.escapado), c.bytes);
-        }
+        EXPECT_EQ(UnescapeBinary(c.escapado), c.bytes);
     }
 }
 
