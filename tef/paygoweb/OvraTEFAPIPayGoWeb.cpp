@@ -17,9 +17,9 @@ namespace {
 // response (and so out of the TEF file) when the library hands it back among the results.
 class TMotorPayGoWeb final : public TOvraTEFPGWebAPI {
 public:
-    TOvraPWGuarda Guarda(std::uint16_t codigo) const {
+    TOvraTEFSigilo Guarda(std::uint16_t codigo) const {
         const auto capturada = fCapturas.find(codigo);
-        const TOvraPWGuarda doCodigo = OvraPWGuardaDoCodigo(codigo);
+        const TOvraTEFSigilo doCodigo = OvraPWGuardaDoCodigo(codigo);
         return capturada == fCapturas.end() ? doCodigo : std::max(doCodigo, capturada->second);
     }
     // Each operation starts with nothing typed.
@@ -28,10 +28,10 @@ public:
 protected:
     std::int16_t ObterDados(std::span<PW_GetData> registros) override {
         for (const PW_GetData& registro : registros) {
-            const TOvraPWGuarda guarda = OvraPWGuardaDaCaptura(
+            const TOvraTEFSigilo guarda = OvraPWGuardaDaCaptura(
                 registro.bTipoDeDado, registro.bOcultarDadosDigitados == 1, registro.bValidacaoDado);
-            if (guarda != pwgGuardar) {
-                TOvraPWGuarda& anotada = fCapturas[registro.wIdentificador];
+            if (guarda != sgNenhum) {
+                TOvraTEFSigilo& anotada = fCapturas[registro.wIdentificador];
                 anotada = std::max(anotada, guarda);
             }
         }
@@ -39,7 +39,7 @@ protected:
     }
 
 private:
-    std::map<std::uint16_t, TOvraPWGuarda> fCapturas;
+    std::map<std::uint16_t, TOvraTEFSigilo> fCapturas;
 };
 
 // The value a table gives the key; `padrao` for a key it does not list.
@@ -250,17 +250,10 @@ void TOvraTEFAPIClassPayGoWeb::InterpretarDadosDaTransacao() {
         if (!codigo || *codigo < 0 || *codigo > 0xFFFF)
             continue;
         std::string valor = linha.substr(igual + 1);
-        switch (motor.Guarda(static_cast<std::uint16_t>(*codigo))) {
-        case pwgGuardar:
-            break;
-        case pwgMascarar:
-            // The values travel escaped; the mask counts the library's own characters.
-            valor = platform::EscapeBinary(OvraMascararPAN(platform::UnescapeBinary(valor)));
-            break;
-        case pwgOmitir:
-            valor.clear();
-            break;
-        }
+        // The values travel escaped; the mask counts the library's own characters.
+        if (const TOvraTEFSigilo sigilo = motor.Guarda(static_cast<std::uint16_t>(*codigo));
+            sigilo != sgNenhum)
+            valor = platform::EscapeBinary(OvraValorParaArquivo(platform::UnescapeBinary(valor), sigilo));
         if (!valor.empty())
             resp.Conteudo().GravaInformacao(*codigo, 0, valor);
     }
@@ -564,17 +557,21 @@ void TOvraTEFAPIClassPayGoWeb::QuandoAvaliarTransacaoPendente(
             if (r.CNFEnviado()) {
                 // Finalised here but not at the host: the same outcome once more.
                 Status = r.Estornada() ? PWCNF_REV_MANU_AUT : PWCNF_CNF_MANU_AUT;
+                tef.AnotarPendenteResolvida(r.Estornada() ? tefstsErroDiverso : tefstsSucessoManual);
                 return;
             }
             Status = 0;
-            tef.FinalizarTransacao(pszAuthSyst, pszExtRef, pszLocRef,
-                                   tef.TratamentoTransacaoPendente() == tefpenConfirmar ? tefstsSucessoManual
-                                                                                        : tefstsErroDiverso);
+            const TOvraTEFStatusTransacao status = tef.TratamentoTransacaoPendente() == tefpenConfirmar
+                                                       ? tefstsSucessoManual
+                                                       : tefstsErroDiverso;
+            tef.FinalizarTransacao(pszAuthSyst, pszExtRef, pszLocRef, status);
+            tef.AnotarPendenteResolvida(status);
             return;
         }
         tef.GravarLog("Transação pendente sem registro local, estornada: Rede " + pszAuthSyst + ", NSU " +
                       pszExtRef);
         Status = PWCNF_REV_MANU_AUT;
+        tef.AnotarPendenteResolvida(tefstsErroDiverso);
         return;
     }
     fpndReqNum = pszReqNum;

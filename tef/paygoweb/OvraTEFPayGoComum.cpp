@@ -53,36 +53,28 @@ std::string Nome(std::span<const Nomeado<T>> tabela, T codigo, std::string_view 
 
 } // namespace
 
-TOvraPWGuarda OvraPWGuardaDoCodigo(std::uint16_t codigo) {
+TOvraTEFSigilo OvraPWGuardaDoCodigo(std::uint16_t codigo) {
     switch (codigo) {
     case PWINFO_CARDFULLPAN:
-        return pwgMascarar;
+        return sgNumeroCartao;
     case PWINFO_CARDEXPDATE:
     case PWINFO_PPPPWD:
     case PWINFO_AUTHMNGTUSER:
     case PWINFO_AUTHTECHUSER:
-        return pwgOmitir;
+        return sgSegredo;
     default:
-        return pwgGuardar;
+        return sgNenhum;
     }
 }
 
-TOvraPWGuarda OvraPWGuardaDaCaptura(std::uint8_t tipoDeDado, bool oculto, std::uint8_t validacao) {
+TOvraTEFSigilo OvraPWGuardaDaCaptura(std::uint8_t tipoDeDado, bool oculto, std::uint8_t validacao) {
     if (tipoDeDado == PWDAT_USERAUTH)
-        return pwgOmitir;
+        return sgSegredo;
     if (tipoDeDado != PWDAT_TYPED)
-        return pwgGuardar;
+        return sgNenhum;
     if (oculto || validacao == PWVAL_MMAA)
-        return pwgOmitir;
-    return validacao == PWVAL_Modulo10 ? pwgMascarar : pwgGuardar;
-}
-
-std::string OvraMascararPAN(std::string_view pan) {
-    constexpr std::size_t Inicio = 6, Fim = 4;
-    if (pan.size() <= Inicio + Fim)
-        return {};
-    return std::string(pan.substr(0, Inicio)) + std::string(pan.size() - Inicio - Fim, '*') +
-           std::string(pan.substr(pan.size() - Fim));
+        return sgSegredo;
+    return validacao == PWVAL_Modulo10 ? sgNumeroCartao : sgNenhum;
 }
 
 std::string PWRETParaString(std::int16_t codigo) {

@@ -8,6 +8,7 @@
 // tables are both made from that list, so the two can never disagree.
 
 #include "tef/OvraTEFComum.h"
+#include "tef/OvraTEFSigilo.h"
 
 #include <cstdint>
 #include <span>
@@ -534,19 +535,13 @@ std::span<const std::uint16_t> PWINFONomeadosEmOrdem();
 // the rest of the result, and a response lives on in its TEF file: the card number keeps only what
 // receipts print anyway, its first six and last four digits; the expiry, the security code and any
 // password are not kept at all. Nothing that confirming, undoing or printing needs is among them.
-enum TOvraPWGuarda : int { pwgGuardar, pwgMascarar, pwgOmitir };
-
 // By what the library means by the code.
-TOvraPWGuarda OvraPWGuardaDoCodigo(std::uint16_t codigo);
+TOvraTEFSigilo OvraPWGuardaDoCodigo(std::uint16_t codigo);
 // By how the library asked the operator for it, in a capture record of type `tipoDeDado`: a
 // password, or anything typed hidden, is omitted; what is typed against the card-number check
 // (modulo 10) is masked, against the expiry check (MMAA) omitted. Only typed data counts: the other
 // records hand nothing the operator typed to the library under their code.
-TOvraPWGuarda OvraPWGuardaDaCaptura(std::uint8_t tipoDeDado, bool oculto, std::uint8_t validacao);
-
-// A card number as a response keeps it: the first six and the last four characters, "*" for each
-// one in between; empty when it is too short to keep any of it (ten characters or fewer).
-std::string OvraMascararPAN(std::string_view pan);
+TOvraTEFSigilo OvraPWGuardaDaCaptura(std::uint8_t tipoDeDado, bool oculto, std::uint8_t validacao);
 
 // A PayGo Web response: its lines carry the PWINFO codes as identifications (sequence 0), so that a
 // response read back from its TEF file rebuilds the same fields.

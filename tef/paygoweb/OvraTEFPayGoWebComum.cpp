@@ -14,24 +14,6 @@
 #include <cstring>
 #include <exception>
 
-namespace {
-
-// The codes whose values are card data or passwords whatever record they come from: the same
-// ones a stored response leaves out or masks.
-TOvraTEFPGWebAPISigilo SigiloDoCodigo(std::uint16_t iINFO) {
-    switch (OvraPWGuardaDoCodigo(iINFO)) {
-    case pwgGuardar:
-        return sgNenhum;
-    case pwgMascarar:
-        return sgNumeroCartao;
-    case pwgOmitir:
-        break;
-    }
-    return sgSegredo;
-}
-
-} // namespace
-
 std::string TerminalMensagemParaString(TOvraTEFPGWebAPITerminalMensagem terminal) {
     switch (terminal) {
     case tmTodas:
@@ -178,24 +160,11 @@ void TOvraTEFPGWebAPI::ExibirQRCode(const std::string& dados) {
         OnExibeQRCode(dados);
 }
 
-std::string OvraMascararParaLog(const std::string& valor, TOvraTEFPGWebAPISigilo sigilo) {
-    switch (sigilo) {
-    case sgNenhum:
-        return valor;
-    case sgNumeroCartao:
-        // The BIN and the last four digits are what receipts show anyway.
-        if (std::string mascarado = OvraMascararPAN(valor); !mascarado.empty())
-            return mascarado;
-        break;
-    case sgSegredo:
-        break;
-    }
-    return std::string(valor.size(), '*');
-}
-
 std::string TOvraTEFPGWebAPI::ValorParaLog(std::uint16_t iINFO, const std::string& valor,
                                            TOvraTEFPGWebAPISigilo sigilo) const {
-    sigilo = std::max(sigilo, SigiloDoCodigo(iINFO));
+    // The codes whose values are card data or passwords whatever record they come from: the same
+    // ones a stored response leaves out or masks.
+    sigilo = std::max(sigilo, OvraPWGuardaDoCodigo(iINFO));
     if (const auto oculto = fpCodigosOcultos.find(iINFO); oculto != fpCodigosOcultos.end())
         sigilo = std::max(sigilo, oculto->second);
     return OvraMascararParaLog(valor, sigilo);

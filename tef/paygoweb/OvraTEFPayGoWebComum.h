@@ -204,16 +204,13 @@ std::string OvraValidarRespostaCampo(const TOvraTEFPGWebAPIDefinicaoCampo& defin
 
 // How much of a datum the log may show: all of it; a card number's first six and last four digits;
 // or, for a secret (a password, an expiry, a security code), only its length.
-enum TOvraTEFPGWebAPISigilo : int { sgNenhum, sgNumeroCartao, sgSegredo };
+using TOvraTEFPGWebAPISigilo = TOvraTEFSigilo;
 
 // What a capture record asks for, as far as the log goes, told by the datum itself: a hidden entry,
 // a user's authentication or a month/year expiry is a secret; a card entry or a number with a check
 // digit is a card number. The record's PWINFO code plays no part: the library may file any datum
 // under any code.
 TOvraTEFPGWebAPISigilo OvraSigiloDoRegistro(const PW_GetData& registro);
-
-// The value as the log may show it.
-std::string OvraMascararParaLog(const std::string& valor, TOvraTEFPGWebAPISigilo sigilo);
 
 // Every failure of the engine.
 class EOvraTEFPayGoWeb : public EOvraTEFErro {

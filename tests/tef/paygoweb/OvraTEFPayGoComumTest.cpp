@@ -190,25 +190,25 @@ TEST(OvraTEFPayGoComumTest, ATypedDatumIsKeptByHowItWasAskedFor) {
         std::uint8_t tipo;
         bool oculto;
         std::uint8_t validacao;
-        TOvraPWGuarda guarda;
+        TOvraTEFSigilo guarda;
     } casos[] = {
-        {PWDAT_TYPED, false, PWVAL_Nenhuma, pwgGuardar},
-        {PWDAT_TYPED, true, PWVAL_Nenhuma, pwgOmitir},
-        {PWDAT_TYPED, false, PWVAL_MMAA, pwgOmitir},
-        {PWDAT_TYPED, false, PWVAL_Modulo10, pwgMascarar},
-        {PWDAT_TYPED, true, PWVAL_Modulo10, pwgOmitir},
-        {PWDAT_USERAUTH, false, PWVAL_Nenhuma, pwgOmitir},
-        {PWDAT_TYPED, false, PWVAL_CPF_CNPJ, pwgGuardar},
+        {PWDAT_TYPED, false, PWVAL_Nenhuma, sgNenhum},
+        {PWDAT_TYPED, true, PWVAL_Nenhuma, sgSegredo},
+        {PWDAT_TYPED, false, PWVAL_MMAA, sgSegredo},
+        {PWDAT_TYPED, false, PWVAL_Modulo10, sgNumeroCartao},
+        {PWDAT_TYPED, true, PWVAL_Modulo10, sgSegredo},
+        {PWDAT_USERAUTH, false, PWVAL_Nenhuma, sgSegredo},
+        {PWDAT_TYPED, false, PWVAL_CPF_CNPJ, sgNenhum},
         // A PIN-pad record with the flag set names no typed datum: its code (often 0, the result)
         // must stay.
-        {PWDAT_PPENTRY, true, PWVAL_Nenhuma, pwgGuardar},
-        {PWDAT_CARDINF, false, PWVAL_Modulo10, pwgGuardar},
+        {PWDAT_PPENTRY, true, PWVAL_Nenhuma, sgNenhum},
+        {PWDAT_CARDINF, false, PWVAL_Modulo10, sgNenhum},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(OvraPWGuardaDaCaptura(caso.tipo, caso.oculto, caso.validacao), caso.guarda)
             << int(caso.tipo) << " " << caso.oculto << " " << int(caso.validacao);
-    EXPECT_EQ(OvraPWGuardaDoCodigo(PWINFO_REQNUM), pwgGuardar);
-    EXPECT_EQ(OvraPWGuardaDoCodigo(PWINFO_DEFAULTCARDPARCPAN), pwgGuardar); // already masked by the host
+    EXPECT_EQ(OvraPWGuardaDoCodigo(PWINFO_REQNUM), sgNenhum);
+    EXPECT_EQ(OvraPWGuardaDoCodigo(PWINFO_DEFAULTCARDPARCPAN), sgNenhum); // already masked by the host
 }
 
 TEST(OvraTEFPayGoComumTest, AnUnnamedCodeIsItsPrefixAndNumberInTheFamilysWidth) {
