@@ -85,9 +85,18 @@ protected:
 
     void AntesDeIniciarTEF() override;
     void DepoisDeIniciarTEF() override;
+    void ExibirMensagensAdiadas() override;
+    void DescartarMensagensAdiadas() override { fpMensagensAdiadas.clear(); }
 
 private:
     TOvraTEFAPIClass* TEFComPinPad();
+
+    struct Mensagem {
+        std::string texto;
+        TOvraTEFAPITela tela;
+        std::int32_t milissegundos;
+    };
+    std::vector<Mensagem> fpMensagensAdiadas;
 
     TOvraTEFAPITipo fpModelo = tefApiNenhum;
 };

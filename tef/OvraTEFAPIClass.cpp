@@ -108,7 +108,18 @@ void TOvraTEFAPI::ExibirMensagem(const std::string& Mensagem, TOvraTEFAPITela Te
                                  std::int32_t MilissegundosExibicao) {
     if (!QuandoExibirMensagem)
         ErroEventoNaoImplementado("QuandoExibirMensagem");
+    if (FinalizandoNoDriver()) {
+        fpMensagensAdiadas.push_back({Mensagem, Terminal, MilissegundosExibicao});
+        return;
+    }
     QuandoExibirMensagem(Mensagem, Terminal, MilissegundosExibicao);
+}
+
+void TOvraTEFAPI::ExibirMensagensAdiadas() {
+    std::vector<Mensagem> mensagens;
+    mensagens.swap(fpMensagensAdiadas);
+    for (const Mensagem& m : mensagens)
+        ExibirMensagem(m.texto, m.tela, m.milissegundos);
 }
 
 void TOvraTEFAPI::PerguntarMenu(const std::string& Titulo, const std::vector<std::string>& Opcoes,

@@ -575,6 +575,7 @@ void TOvraTEFAPIComum::Inicializar() {
         AntesDeIniciarTEF();
         fpTEF->Inicializar();
         RecriarRespostas();
+        fpTEF->ResolverOperacoesInterrompidas();
         if (fpTratamentoTransacaoInicializacao == tefopiCancelarOuEstornar) {
             CancelarOuEstornarTransacoesDiretorioTrabalho();
         } else {
@@ -626,6 +627,7 @@ template <typename Operacao> bool TOvraTEFAPIComum::Envelope(TOvraTEFAPIMetodo m
     // Set before the driver's own start, so that the header is right even if that start fails.
     fpTEF->OperacaoEmAndamento = metodo;
     fpTEF->OperacaoEstornada = false;
+    fpPendenteResolvida.reset();
     try {
         fpTEF->IniciarMetodoOperacao(metodo);
         resultado = operacao();
@@ -703,27 +705,45 @@ void TOvraTEFAPIComum::FinalizarTransacao(const std::string& Rede, const std::st
         GravarLog("    Transação já finalizada: Rede " + Rede + ", NSU " + NSU);
         return;
     }
-    FinalizarNoDriver([&] { fpTEF->FinalizarTransacao(Rede, NSU, CodigoFinalizacao, AStatus); }, Rede, NSU);
-    const int i = fpRespostasTEF->AcharTransacao(Rede, NSU, CodigoFinalizacao);
-    if (i < 0)
+    if (FinalizarNoDriver([&] { fpTEF->FinalizarTransacao(Rede, NSU, CodigoFinalizacao, AStatus); }, Rede,
+                          NSU) == TFinalizacaoNoDriver::NadaEnviado)
         return;
+    const int i = fpRespostasTEF->AcharTransacao(Rede, NSU, CodigoFinalizacao);
+    if (i < 0) {
+        ExibirMensagensAdiadas();
+        return;
+    }
     TOvraTEFResp& resp = fpRespostasTEF->Items(i);
     MarcarTerceiraPerna(resp, !OvraStatusConfirma(AStatus));
+    ExibirMensagensAdiadas();
     if (QuandoFinalizarTransacao) {
         GravarLog("      QuandoFinalizarTransacao");
         QuandoFinalizarTransacao(resp, AStatus);
     }
 }
 
-bool TOvraTEFAPIComum::FinalizarNoDriver(const std::function<void()>& finalizar, const std::string& rede,
-                                         const std::string& nsu) {
+TOvraTEFAPIComum::TFinalizacaoNoDriver
+TOvraTEFAPIComum::FinalizarNoDriver(const std::function<void()>& finalizar, const std::string& rede,
+                                    const std::string& nsu) {
+    fpFinalizandoNoDriver = true;
     try {
         finalizar();
-        return true;
+    } catch (const EOvraTEFNadaAFinalizar& e) {
+        fpFinalizandoNoDriver = false;
+        GravarLog("    Nada enviado ao host: Rede " + rede + ", NSU " + nsu + ": " + e.what());
+        ExibirMensagensAdiadas();
+        return TFinalizacaoNoDriver::NadaEnviado;
     } catch (const EOvraTEFTransacaoJaResolvida& e) {
+        fpFinalizandoNoDriver = false;
         GravarLog("    Transação já resolvida no host: Rede " + rede + ", NSU " + nsu + ": " + e.what());
-        return false;
+        return TFinalizacaoNoDriver::JaResolvida;
+    } catch (...) {
+        fpFinalizandoNoDriver = false;
+        DescartarMensagensAdiadas();
+        throw;
     }
+    fpFinalizandoNoDriver = false;
+    return TFinalizacaoNoDriver::Feita;
 }
 
 void TOvraTEFAPIComum::MarcarTerceiraPerna(TOvraTEFResp& resp, bool estorno) {
@@ -762,7 +782,9 @@ void TOvraTEFAPIComum::ProcessarTransacaoPendente(const std::string& MsgErro) {
 void TOvraTEFAPIComum::ResolverTransacaoPendente(TOvraTEFStatusTransacao Status) {
     GravarLog(std::string("ResolverOperacaoPendente( ") + OvraNome(Status) + " )");
     TOvraTEFResp& u = *fpUltimaRespostaTEF;
-    FinalizarNoDriver([&] { fpTEF->ResolverTransacaoPendente(Status); }, u.Rede, u.NSU);
+    if (FinalizarNoDriver([&] { fpTEF->ResolverTransacaoPendente(Status); }, u.Rede, u.NSU) ==
+        TFinalizacaoNoDriver::NadaEnviado)
+        return;
 
     const bool estorno = !OvraStatusConfirma(Status);
     u.SetCNFEnviado(true);
@@ -782,6 +804,7 @@ void TOvraTEFAPIComum::ResolverTransacaoPendente(TOvraTEFStatusTransacao Status)
             break;
         }
     }
+    ExibirMensagensAdiadas();
 }
 
 void TOvraTEFAPIComum::AbortarTransacaoEmAndamento() {

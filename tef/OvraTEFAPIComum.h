@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -262,6 +263,13 @@ public:
     using EOvraTEFAPIErro::EOvraTEFAPIErro;
 };
 
+// Raised by a driver asked to finalise what its library never finalises (a reprint): nothing went
+// to the host, so no stored response may be marked as finalised for it.
+class EOvraTEFNadaAFinalizar : public EOvraTEFAPIErro {
+public:
+    using EOvraTEFAPIErro::EOvraTEFAPIErro;
+};
+
 // The responses that still matter for the current sale, each kept as a TEF file in the working
 // directory until it is finalised or the sale changes, so that a crash between the host's approval
 // and the confirmation loses nothing.
@@ -353,6 +361,10 @@ public:
                                     const std::string& CodigoFinalizacao, TOvraTEFStatusTransacao AStatus);
     virtual void ResolverTransacaoPendente(TOvraTEFStatusTransacao AStatus);
     virtual void AbortarTransacaoEmAndamento();
+    // Runs at start, once the driver is started and the stored responses can be read, before they
+    // are processed: a driver that keeps its own records of what it sent to the host settles here
+    // what a run that died left behind.
+    virtual void ResolverOperacoesInterrompidas() {}
 
     // Raises, through the component, "Método: %s \r\nnão implementado para o TEF: %s".
     [[noreturn]] void ErroMetodoNaoImplementado(const std::string& NomeMetodo);
@@ -465,6 +477,12 @@ public:
     void FinalizarTransacoesPendentes(TOvraTEFStatusTransacao Status);
     void CancelarOuEstornarTransacoesDiretorioTrabalho();
 
+    // What became of a pending transaction that the host reported during the last operation and the
+    // driver settled there (undone when it had no local record, whatever the setting): the status
+    // it was finalised with, for the operator's message; empty when there was none.
+    std::optional<TOvraTEFStatusTransacao> PendenteResolvida() const { return fpPendenteResolvida; }
+    void AnotarPendenteResolvida(TOvraTEFStatusTransacao status) { fpPendenteResolvida = status; }
+
 protected:
     // Replaces the driver (and with it the response class) and starts afresh with the responses.
     void TrocarTEF(std::unique_ptr<TOvraTEFAPIComumClass> tef);
@@ -472,6 +490,12 @@ protected:
     virtual void AntesDeIniciarTEF() {}
     // Runs after the driver and the pending transactions; TOvraTEFAPI checks its events there.
     virtual void DepoisDeIniciarTEF() {}
+    // While a driver finalises a transaction, the messages it shows wait until the outcome is
+    // recorded: a message that holds the flow must not stand between the host's answer and the
+    // record of it. Then they are shown, or dropped when the finalisation raised.
+    bool FinalizandoNoDriver() const { return fpFinalizandoNoDriver; }
+    virtual void ExibirMensagensAdiadas() {}
+    virtual void DescartarMensagensAdiadas() {}
     void VerificarNaoInicializado(const char* propriedade);
     void RecriarRespostas();
     [[noreturn]] void ErroEventoNaoImplementado(const char* evento);
@@ -484,10 +508,12 @@ private:
     // Cancels one final payment read from the working directory (`daLoja` is the component's own
     // entry of the same file, when it has one); true once the cancellation is final.
     bool CancelarPagamento(TOvraTEFResp& lida, TOvraTEFResp* daLoja);
-    // The driver's finalisation of a stored transaction; false when the host had nothing left to
-    // finalise (logged with the host's words), which counts as finalised.
-    bool FinalizarNoDriver(const std::function<void()>& finalizar, const std::string& rede,
-                           const std::string& nsu);
+    // The driver's finalisation of a stored transaction. The host may have had nothing left to
+    // finalise (logged with the host's words), which counts as finalised; a driver that sent nothing
+    // at all leaves every record as it was.
+    enum class TFinalizacaoNoDriver { Feita, JaResolvida, NadaEnviado };
+    TFinalizacaoNoDriver FinalizarNoDriver(const std::function<void()>& finalizar, const std::string& rede,
+                                           const std::string& nsu);
 
     std::unique_ptr<TOvraTEFAPIComumClass> fpTEF;
     std::unique_ptr<TOvraTEFAPIRespostas> fpRespostasTEF;
@@ -502,5 +528,7 @@ private:
     TOvraTEFAPIDadosEstabelecimento fpDadosEstabelecimento;
     TOvraTEFAPIDadosTerminal fpDadosTerminal;
     bool fpInicializando = false;
+    bool fpFinalizandoNoDriver = false;
+    std::optional<TOvraTEFStatusTransacao> fpPendenteResolvida;
     std::string fpPagamentoEmCancelamento;
 };

@@ -1,11 +1,15 @@
 #include "OvraTEFAPICliSiTef.h"
 
+#include "OvraTEFCliSiTefDialogo.h"
+
 #include "platform/CodePage.h"
+#include "platform/FileSystem.h"
 #include "platform/Locale.h"
 #include "platform/Text.h"
 #include "tef/OvraValidador.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -33,21 +37,6 @@ std::string Juntar(const TOvraTEFParametros& parametros, const std::string& sepa
 
 std::string Texto(const TOvraTEFParametros& parametros) {
     return Juntar(parametros, "\r\n");
-}
-
-// The library's line breaks ("@" and "/n") as ours.
-std::string Converter(const std::string& texto) {
-    std::string r;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        if (texto[i] == '@')
-            r += "\r\n";
-        else if (texto.compare(i, 2, "/n") == 0) {
-            r += "\r\n";
-            ++i;
-        } else
-            r += texto[i];
-    }
-    return r;
 }
 
 std::vector<std::string> Opcoes(const std::string& texto) {
@@ -98,11 +87,6 @@ constexpr EntradaPinPad EntradasPinPad[] = {
     {dpRedCNPJ, DescricaoCNPJ, 19},  {dpFone, DescricaoFone, 14},        {dpRedFone, DescricaoFone, 14},
     {dpDDDeFone, DescricaoFone, 14}, {dpRedDDDeFone, DescricaoFone, 14},
 };
-
-// The largest answer the library's buffer takes, its terminating zero aside.
-constexpr std::size_t MaiorResposta = static_cast<std::size_t>(COvraCliSiTefTamanhoBuffer) - 1;
-// Calls to end a function the program gives up on; a library that never ends it is left alone.
-constexpr int LimiteEncerramento = 100;
 
 } // namespace
 
@@ -166,6 +150,7 @@ void TOvraTEFAPIClassCliSiTef::Inicializar() {
         fpTEFCliSiTefAPI->SetInicializada(false);
         api.DoException(OvraCliSiTefTraduzirErroConfiguracao(r));
     }
+    fpDocumentosFinalizados.clear();
     api.GravarLog("   Inicializado CliSiTEF");
     TOvraTEFAPIClass::Inicializar();
 }
@@ -174,6 +159,137 @@ void TOvraTEFAPIClassCliSiTef::DesInicializar() {
     fpTEFCliSiTefAPI->SetInicializada(false);
     fpIniciouRequisicao = false;
     TOvraTEFAPIClass::DesInicializar();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The local record of a function sent to the host
+
+namespace {
+
+constexpr const char* PrefixoRegistro = "CliSiTef_";
+constexpr const char* MascaraRegistros = "CliSiTef_*.pen";
+// The record's lines, in the TEF file's form: what the function was started with.
+constexpr std::int32_t RegDocumento = 1, RegData = 2, RegHora = 3, RegValor = 4, RegFuncao = 5, RegMarca = 6;
+
+} // namespace
+
+void TOvraTEFAPIClassCliSiTef::RegistrarFuncao(std::int32_t Funcao, const std::string& valor,
+                                               const std::string& documento, const std::string& data,
+                                               const std::string& hora) {
+    TOvraTEFAPIComum& api = *fpOvraTEFAPI;
+    fpRegistro.clear();
+    // The mark is the start's moment to the millisecond, which no other function of this folder
+    // shares: one function follows another only after the library's answers.
+    const std::string pasta = api.RespostasTEF().DiretorioTrabalho();
+    fpMarcaRegistro = platform::FormatDateTime("yyyymmddhhnnsszzz", Relogio().Agora());
+    for (int n = 1; platform::FileExists(pasta + PrefixoRegistro + fpMarcaRegistro + ".pen"); ++n)
+        fpMarcaRegistro =
+            platform::FormatDateTime("yyyymmddhhnnsszzz", Relogio().Agora()) + "_" + std::to_string(n);
+    TOvraTEFArquivo registro;
+    TOvraInformacao doc;
+    doc.SetAsBinary(platform::Utf8ToAnsi(documento));
+    registro.GravaInformacao(RegDocumento, 0, doc);
+    registro.GravaInformacao(RegData, 0, data);
+    registro.GravaInformacao(RegHora, 0, hora);
+    registro.GravaInformacao(RegValor, 0, valor);
+    registro.GravaInformacao(RegFuncao, 0, std::to_string(Funcao));
+    registro.GravaInformacao(RegMarca, 0, fpMarcaRegistro);
+    try {
+        api.RespostasTEF().VerificarDiretorioTrabalho();
+        const std::string arquivo = pasta + PrefixoRegistro + fpMarcaRegistro + ".pen";
+        registro.GravarArquivo(arquivo);
+        fpRegistro = arquivo;
+    } catch (const std::exception& e) {
+        fpMarcaRegistro.clear();
+        api.DoException(std::string("Função SiTef não iniciada: não foi possível registrá-la (") + e.what() +
+                        ")");
+    }
+}
+
+void TOvraTEFAPIClassCliSiTef::ApagarRegistro() {
+    if (fpRegistro.empty())
+        return;
+    const std::string arquivo = std::exchange(fpRegistro, std::string());
+    try {
+        platform::DeleteFile(arquivo);
+    } catch (const std::exception& e) {
+        // Left for the next start, which finds the function accounted for by its stored response.
+        fpOvraTEFAPI->GravarLog("Registro " + arquivo + " não removido: " + e.what());
+    }
+}
+
+void TOvraTEFAPIClassCliSiTef::ConcluirOperacao() {
+    TOvraTEFAPIClass::ConcluirOperacao();
+    // Only once the end went through: an end that raised may have left the function's response
+    // unstored, and then the record is what lets the next start undo it.
+    ApagarRegistro();
+}
+
+void TOvraTEFAPIClassCliSiTef::ResolverOperacoesInterrompidas() {
+    TOvraTEFAPI& api = OvraTEFAPI();
+    TOvraTEFAPIRespostas& respostas = api.RespostasTEF();
+    const std::string pasta = respostas.DiretorioTrabalho();
+    if (!platform::DirectoryExists(pasta))
+        return;
+    // A record whose write stopped before its rename never let its function start.
+    for (const std::string& nome : platform::ListDurableWriteLeftovers(pasta, MascaraRegistros))
+        platform::DeleteFile(pasta + nome);
+    const std::vector<std::string> registros = platform::ListFiles(pasta, MascaraRegistros);
+    if (registros.empty())
+        return;
+    respostas.CarregarRespostasDoDiretorioTrabalho();
+    for (const std::string& nome : registros) {
+        const std::string arquivo = pasta + nome;
+        TOvraTEFArquivo registro;
+        try {
+            registro.LeArquivo(arquivo);
+        } catch (const std::exception& e) {
+            // Kept: it is all there is of a function the host may hold.
+            api.GravarLog("Registro de função SiTef ilegível, mantido: " + arquivo + ": " + e.what());
+            continue;
+        }
+        const std::string marca = registro.LeInformacao(RegMarca, 0).AsString();
+        const std::string documento = platform::AnsiToUtf8(registro.LeInformacao(RegDocumento, 0).AsBinary());
+        const std::string data = registro.LeInformacao(RegData, 0).AsString();
+        const std::string hora = registro.LeInformacao(RegHora, 0).AsString();
+        bool respondida = false;
+        std::vector<int> pendentesDoDocumento;
+        for (int i = 0; i < respostas.Count(); ++i) {
+            TOvraTEFResp& r = respostas.Items(i);
+            if (!marca.empty() && r.LeInformacao(899, COvraCliSiTefChaveRegistro).AsString() == marca)
+                respondida = true;
+            else if (r.DocumentoVinculado == documento && r.Confirmar && !r.CNFEnviado())
+                pendentesDoDocumento.push_back(i);
+        }
+        if (respondida) {
+            api.GravarLog("Função SiTef do documento " + documento + " já registrada em resposta TEF");
+        } else if (!pendentesDoDocumento.empty()) {
+            // The library finalises a document as a whole: undoing the stored ones undoes this one too,
+            // and records it on their files.
+            api.GravarLog("Função SiTef interrompida sem resposta gravada; o documento " + documento +
+                          " é desfeito: Data " + data + ", Hora " + hora);
+            std::vector<std::array<std::string, 3>> chaves;
+            for (int i : pendentesDoDocumento) {
+                const TOvraTEFResp& r = respostas.Items(i);
+                chaves.push_back({r.Rede, r.NSU, r.Finalizacao});
+            }
+            for (const auto& [rede, nsu, finalizacao] : chaves)
+                api.FinalizarTransacao(rede, nsu, finalizacao, tefstsErroEnergia);
+        } else {
+            api.GravarLog("Função SiTef interrompida sem resposta gravada, desfeita: Documento " + documento +
+                          ", Data " + data + ", Hora " + hora);
+            const std::string parametros = Juntar(ParamAdicFinalizacao, "");
+            api.GravarLog("*** FinalizaTransacaoSiTefInterativo. Confirma: NAO Documento: " + documento +
+                          " Data: " + data + " Hora: " + hora + " ParametrosAdicionais: " + parametros);
+            fpTEFCliSiTefAPI->FinalizaFuncaoSiTefInterativo(0, platform::Utf8ToAnsi(documento), data, hora,
+                                                            platform::Utf8ToAnsi(parametros));
+        }
+        try {
+            platform::DeleteFile(arquivo);
+        } catch (const std::exception& e) {
+            api.GravarLog("Registro " + arquivo + " não removido: " + e.what());
+        }
+    }
 }
 
 void TOvraTEFAPIClassCliSiTef::IniciarMetodoOperacao(TOvraTEFAPIMetodo Metodo) {
@@ -193,6 +309,9 @@ bool TOvraTEFAPIClassCliSiTef::ExecutarFuncaoSiTef(std::int32_t Funcao, double V
     if (ok)
         resp.Conteudo().GravaInformacao(899, 103, Centavos(Valor));
     resp.Conteudo().GravaInformacao(899, 102, fpOvraTEFAPI->RespostasTEF().IdentificadorTransacao());
+    // The stored response names the record of its function: a start that finds both knows the
+    // function is accounted for.
+    resp.Conteudo().GravaInformacao(899, COvraCliSiTefChaveRegistro, fpMarcaRegistro);
     return ok;
 }
 
@@ -213,6 +332,10 @@ void TOvraTEFAPIClassCliSiTef::IniciarFuncaoSiTef(std::int32_t Funcao, double Va
 
     fpDocumentosFinalizados.clear();
     api.UltimaRespostaTEF().Clear();
+    RegistrarFuncao(Funcao, valor, documento, data, hora);
+    fpDocumentoInicio = documento;
+    fpDataInicio = data;
+    fpHoraInicio = hora;
     api.GravarLog("*** IniciaFuncaoSiTefInterativo. Modalidade: " + std::to_string(Funcao) +
                   " Valor: " + valor + " Documento: " + documento + " Data: " + data + " Hora: " + hora +
                   " Operador: " + operador + " ParamAdic: " + parametros);
@@ -228,261 +351,39 @@ void TOvraTEFAPIClassCliSiTef::IniciarFuncaoSiTef(std::int32_t Funcao, double Va
 }
 
 void TOvraTEFAPIClassCliSiTef::ContinuarFuncaoSiTef() {
-    TOvraTEFAPI& api = OvraTEFAPI();
-    auto& resp = static_cast<TOvraTEFRespCliSiTef&>(api.UltimaRespostaTEF());
     fpIniciouRequisicao = true;
-    fpCancelamento = false;
-    fpReimpressao = false;
-    bool cancelar = false, esperaQRCode = false;
-    std::int32_t continua = 0;
-    std::string resposta, titulo;
-    bool respostaOculta = false;
-    std::vector<char> buffer(static_cast<std::size_t>(COvraCliSiTefTamanhoBuffer), '\0');
-
+    TOvraCliSiTefDialogo dialogo(OvraTEFAPI(), *fpTEFCliSiTefAPI, RespostasPorTipo,
+                                 {fpUltimoRetornoAPI, fpReimpressao, fpCancelamento});
     try {
-        while (fpUltimoRetornoAPI == COvraCliSiTefContinua) {
-            // A password typed by the operator never reaches the log: its length only.
-            api.GravarLog("ContinuaFuncaoSiTefInterativo, Chamando: Continua = " + std::to_string(continua) +
-                          " Buffer = " + (respostaOculta ? std::string(resposta.size(), '*') : resposta));
-            std::int16_t comando = 0, minimo = 0, maximo = 0;
-            std::int32_t tipoCampo = 0;
-            fpUltimoRetornoAPI = fpTEFCliSiTefAPI->ContinuaFuncaoSiTefInterativo(
-                comando, tipoCampo, minimo, maximo, buffer.data(), COvraCliSiTefTamanhoBuffer, continua);
-            continua = 0;
-            // The library may fill the buffer to the brim: the text ends at its first zero or at the end.
-            const std::size_t n = strnlen(buffer.data(), buffer.size());
-            std::string texto = platform::AnsiToUtf8(std::string_view(buffer.data(), n));
-            texto.erase(0, texto.find_first_not_of(' ') == std::string::npos ? texto.size()
-                                                                             : texto.find_first_not_of(' '));
-            api.GravarLog(
-                "ContinuaFuncaoSiTefInterativo,  Retornos: STS = " + std::to_string(fpUltimoRetornoAPI) +
-                " ProximoComando = " + std::to_string(comando) + " TipoCampo = " + std::to_string(tipoCampo) +
-                " Buffer = " + texto + " Tam.Min = " + std::to_string(minimo) +
-                " Tam.Max = " + std::to_string(maximo));
-
-            resposta.clear();
-            respostaOculta = false;
-            bool voltar = false, valido = true;
-            if (fpUltimoRetornoAPI == COvraCliSiTefContinua) {
-                if (tipoCampo > 0 && tipoCampo <= 0xFFFF)
-                    resposta = RespostasPorTipo.ValueInfo(static_cast<std::uint16_t>(tipoCampo));
-                const std::int32_t tempo = tipoCampo == 5005 ? 5000 : -1;
-                const std::string mensagem = Converter(texto);
-
-                auto capturar = [&](TOvraTEFAPIDefinicaoCampo definicao, bool manterPreset) {
-                    definicao.TituloPergunta = mensagem;
-                    definicao.TamanhoMinimo = minimo;
-                    definicao.TamanhoMaximo = maximo;
-                    definicao.TipoCampo = tipoCampo;
-                    if (!manterPreset)
-                        resposta.clear();
-                    bool validado = true;
-                    api.PerguntarCampo(definicao, resposta, validado, cancelar);
-                    if (resposta == "-1")
-                        cancelar = true;
-                    else if (resposta == "-2")
-                        voltar = true;
-                    else {
-                        if (comando == 34) {
-                            std::string numero;
-                            for (char c : resposta)
-                                if (c != '.')
-                                    numero += c;
-                            resposta = OvraCliSiTefFormatarValor(
-                                platform::ParseDecimal(platform::Trim(numero), ',').value_or(0.0));
-                        }
-                        // A hidden datum (a password) is the library's alone: never a field of the
-                        // response, so never in a TEF file.
-                        if (definicao.OcultarDadosDigitados)
-                            respostaOculta = true;
-                        else if (tipoCampo > 0)
-                            resp.GravaInformacao(tipoCampo, resposta);
-                    }
-                };
-
-                switch (comando) {
-                case 0:
-                    // Field codes are positive: anything else is no field to keep.
-                    if (tipoCampo > 0)
-                        resp.GravaInformacao(tipoCampo, texto);
-                    if (tipoCampo == 15 || tipoCampo == 25 || tipoCampo == 29)
-                        resp.GravaInformacao(tipoCampo, "True");
-                    if (tipoCampo >= 56 && tipoCampo <= 58)
-                        fpReimpressao = true;
-                    else if (tipoCampo == 107)
-                        esperaQRCode = true;
-                    else if (tipoCampo == 110)
-                        fpCancelamento = true;
-                    break;
-                case 1:
-                    api.ExibirMensagem(mensagem, telaOperador, tempo);
-                    break;
-                case 2:
-                    api.ExibirMensagem(mensagem, telaCliente, tempo);
-                    break;
-                case 3:
-                    api.ExibirMensagem(mensagem, telaTodas, tempo);
-                    if (esperaQRCode) {
-                        cancelar = false;
-                        api.EsperarOperacao(opapiLeituraQRCode, cancelar);
-                    }
-                    break;
-                case 4:
-                    titulo = mensagem;
-                    break;
-                case 11:
-                    api.ExibirMensagem("", telaOperador, -1);
-                    break;
-                case 12:
-                    api.ExibirMensagem("", telaCliente, -1);
-                    break;
-                case 13:
-                    api.ExibirMensagem("", telaTodas, -1);
-                    break;
-                case 14:
-                    titulo.clear();
-                    break;
-                case 20: {
-                    std::int32_t item = -1;
-                    api.PerguntarMenu(texto.empty() ? "CONFIRMA ?" : texto, {"SIM", "NÃO"}, item);
-                    resposta = item == 0 ? "0" : "1";
-                    if (tipoCampo == 5013 && resposta == "1")
-                        cancelar = false;
-                    break;
-                }
-                case 21: {
-                    const std::vector<std::string> opcoes = Opcoes(texto);
-                    std::int32_t item = -1;
-                    api.PerguntarMenu(titulo, opcoes, item);
-                    if (item == -1)
-                        cancelar = true;
-                    else if (item == -2)
-                        voltar = true;
-                    else if (item < 0 || static_cast<std::size_t>(item) >= opcoes.size())
-                        valido = false;
-                    else {
-                        const std::string& opcao = opcoes[static_cast<std::size_t>(item)];
-                        const auto doisPontos = opcao.find(':');
-                        resposta =
-                            doisPontos == std::string::npos ? std::string() : opcao.substr(0, doisPontos);
-                    }
-                    break;
-                }
-                case 22:
-                    api.ExibirMensagem(mensagem.empty() ? "PRESSIONE <ENTER>" : mensagem, telaOperador, 0);
-                    break;
-                case 23:
-                    cancelar = false;
-                    api.EsperarOperacao(opapiPinPad, cancelar);
-                    break;
-                case 30: {
-                    TOvraTEFAPIDefinicaoCampo d;
-                    d.TipoDeEntrada = tedTodos;
-                    capturar(d, true);
-                    break;
-                }
-                case 31: {
-                    TOvraTEFAPIDefinicaoCampo d;
-                    d.TipoDeEntrada = tedNumerico;
-                    d.TipoEntradaCodigoBarras = tbQualquer;
-                    capturar(d, false);
-                    break;
-                }
-                case 34: {
-                    TOvraTEFAPIDefinicaoCampo d;
-                    d.TipoDeEntrada = tedNumerico;
-                    d.MascaraDeCaptura = "@@@@@@@@@,@@";
-                    d.TipoEntradaCodigoBarras = tbQualquer;
-                    capturar(d, false);
-                    break;
-                }
-                case 35: {
-                    TOvraTEFAPIDefinicaoCampo d;
-                    d.TipoDeEntrada = tedNumerico;
-                    d.TipoEntradaCodigoBarras = tbLeitor;
-                    capturar(d, false);
-                    break;
-                }
-                case 41: {
-                    TOvraTEFAPIDefinicaoCampo d;
-                    d.TipoDeEntrada = tedTodos;
-                    d.OcultarDadosDigitados = true;
-                    capturar(d, false);
-                    break;
-                }
-                case 50:
-                    api.ExibirQRCode(mensagem);
-                    break;
-                case 51:
-                    // Nothing to remove where nothing could be shown.
-                    if (api.QuandoExibirQRCode)
-                        api.ExibirQRCode("");
-                    break;
-                case 52:
-                    cancelar = false;
-                    api.ExibirMensagem(texto, telaCliente, -1);
-                    api.EsperarOperacao(opapiLeituraQRCode, cancelar);
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (fpUltimoRetornoAPI == COvraCliSiTefAbortada) {
-                api.GravarLog("*** ContinuaFuncaoSiTefInterativo, Finalizando: STS = " +
-                              std::to_string(fpUltimoRetornoAPI));
-                api.ExibirMensagem("", telaTodas, -1);
-                EncerrarFuncaoNaBiblioteca();
-                break;
-            }
-            if (fpUltimoRetornoAPI != COvraCliSiTefContinua) {
-                api.GravarLog("*** ContinuaFuncaoSiTefInterativo, Finalizando: STS = " +
-                              std::to_string(fpUltimoRetornoAPI));
-                cancelar = true;
-            }
-            continua = voltar ? 1 : (!valido || cancelar) ? -1 : 0;
-            if (cancelar || !valido || (voltar && fpUltimoRetornoAPI == COvraCliSiTefContinua))
-                api.ExibirMensagem("", telaTodas, -1);
-
-            // Never past the library's buffer: a longer answer is cut to what it holds.
-            const std::string bytes = platform::Utf8ToAnsi(resposta);
-            const std::size_t tamanho = std::min(bytes.size(), MaiorResposta);
-            std::memcpy(buffer.data(), bytes.data(), tamanho);
-            buffer[tamanho] = '\0';
-        }
+        dialogo.Executar();
     } catch (...) {
-        // A handler that raised leaves no function open in the library.
-        try {
-            if (fpUltimoRetornoAPI == COvraCliSiTefContinua || fpUltimoRetornoAPI == COvraCliSiTefAbortada)
-                EncerrarFuncaoNaBiblioteca();
-        } catch (...) {
-        }
         fpIniciouRequisicao = false;
+        if (dialogo.AprovadaAoEncerrar()) {
+            try {
+                DesfazerAbandonada();
+            } catch (const std::exception& e) {
+                fpOvraTEFAPI->GravarLog("Função SiTef abandonada não desfeita: " + std::string(e.what()));
+            }
+        }
         throw;
     }
     fpIniciouRequisicao = false;
+    if (dialogo.AprovadaAoEncerrar())
+        DesfazerAbandonada();
 }
 
-void TOvraTEFAPIClassCliSiTef::EncerrarFuncaoNaBiblioteca() {
+// A function given up here that the library still ended with its success is undone at once: no
+// response of it is kept, and nothing else would ever finalise it.
+void TOvraTEFAPIClassCliSiTef::DesfazerAbandonada() {
     TOvraTEFAPIComum& api = *fpOvraTEFAPI;
-    std::vector<char> buffer(static_cast<std::size_t>(COvraCliSiTefTamanhoBuffer), '\0');
-    for (int i = 0; i < LimiteEncerramento; ++i) {
-        api.GravarLog("ContinuaFuncaoSiTefInterativo, Chamando: Continua = -1 Buffer = ");
-        std::int16_t comando = 0, minimo = 0, maximo = 0;
-        std::int32_t tipoCampo = 0;
-        buffer[0] = '\0';
-        const std::int32_t r = fpTEFCliSiTefAPI->ContinuaFuncaoSiTefInterativo(
-            comando, tipoCampo, minimo, maximo, buffer.data(), COvraCliSiTefTamanhoBuffer, -1);
-        if (r != COvraCliSiTefContinua) {
-            api.GravarLog("*** ContinuaFuncaoSiTefInterativo, Finalizando: STS = " + std::to_string(r));
-            // The library's word on how it ended, unless it claims success for what was given up.
-            if (r != 0)
-                fpUltimoRetornoAPI = r;
-            else
-                fpUltimoRetornoAPI = COvraCliSiTefAbortada;
-            return;
-        }
-    }
-    fpUltimoRetornoAPI = COvraCliSiTefAbortada;
+    const std::string parametros = Juntar(ParamAdicFinalizacao, "");
+    api.GravarLog("Função SiTef abandonada, aprovada pela CliSiTef, desfeita: Documento " +
+                  fpDocumentoInicio);
+    api.GravarLog("*** FinalizaTransacaoSiTefInterativo. Confirma: NAO Documento: " + fpDocumentoInicio +
+                  " Data: " + fpDataInicio + " Hora: " + fpHoraInicio +
+                  " ParametrosAdicionais: " + parametros);
+    fpTEFCliSiTefAPI->FinalizaFuncaoSiTefInterativo(0, platform::Utf8ToAnsi(fpDocumentoInicio), fpDataInicio,
+                                                    fpHoraInicio, platform::Utf8ToAnsi(parametros));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -623,8 +524,16 @@ void TOvraTEFAPIClassCliSiTef::FinalizarTransacao(const std::string& Rede, const
         t.dataHora = propria->DataHoraTransacaoComprovante;
         t.nsu = propria->NSU;
     }
-    // Only the reprint's own response, while its function is the one that ran, is left unfinalised.
-    t.reimpressao = fpReimpressao && daUltima && OperacaoEmAndamento != tefmtdNenhuma;
+    // A reprint is never finalised, whenever it is asked: the response itself tells, so a call after
+    // the operation ended (with the keys of the payment it reprinted) sends nothing either.
+    auto reimpressao = [](const TOvraTEFResp& r) {
+        return static_cast<const TOvraTEFRespCliSiTef&>(r).Reimpressao();
+    };
+    if ((daUltima && reimpressao(ultima)) || (propria && reimpressao(*propria))) {
+        RespostasPorTipo.Clear();
+        fpIniciouRequisicao = false;
+        throw EOvraTEFNadaAFinalizar("reimpressão não é finalizada");
+    }
     FinalizarFuncaoSiTef(OvraStatusConfirma(AStatus), t);
 }
 
@@ -632,8 +541,6 @@ void TOvraTEFAPIClassCliSiTef::FinalizarFuncaoSiTef(bool Confirma, const Finaliz
     TOvraTEFAPI& api = OvraTEFAPI();
     RespostasPorTipo.Clear();
     fpIniciouRequisicao = false;
-    if (transacao.reimpressao)
-        return;
     const std::string documento =
         transacao.documento.empty() ? api.RespostasTEF().IdentificadorTransacao() : transacao.documento;
     if (fpDocumentosFinalizados.find(documento + "|") != std::string::npos)

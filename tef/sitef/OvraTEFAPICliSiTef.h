@@ -40,6 +40,8 @@ public:
     void Inicializar() override;
     void DesInicializar() override;
     void IniciarMetodoOperacao(TOvraTEFAPIMetodo Metodo) override;
+    void ConcluirOperacao() override;
+    void ResolverOperacoesInterrompidas() override;
     void InterpretarDadosDaTransacao() override;
     bool EfetuarPagamento(platform::Currency ValorPagto, TOvraTEFModalidadePagamento Modalidade,
                           TOvraTEFTiposCartao CartoesAceitos, TOvraTEFModalidadeFinanciamento Financiamento,
@@ -64,16 +66,21 @@ private:
     struct Finalizada {
         std::string documento;
         bool cancelamento = false;
-        bool reimpressao = false;
         platform::TDateTime dataHora;
         std::string nsu;
     };
 
     void IniciarFuncaoSiTef(std::int32_t Funcao, double Valor);
     void ContinuarFuncaoSiTef();
-    // Tells the library to cancel the function still open and lets it end it.
-    void EncerrarFuncaoNaBiblioteca();
     void FinalizarFuncaoSiTef(bool Confirma, const Finalizada& transacao);
+    // The local record of a function sent to the host, written durably before it goes: a run that
+    // dies before the function's response is stored leaves it for the next start, which undoes the
+    // function at the host. Raises when it cannot be written, and then nothing is sent.
+    void RegistrarFuncao(std::int32_t Funcao, const std::string& valor, const std::string& documento,
+                         const std::string& data, const std::string& hora);
+    // Once the operation's end is settled, the stored response (or the outcome) stands for itself.
+    void ApagarRegistro();
+    void DesfazerAbandonada();
     platform::Clock& Relogio() const { return fpRelogio ? *fpRelogio : platform::CurrentClock(); }
 
     std::unique_ptr<TOvraTEFCliSiTefAPI> fpTEFCliSiTefAPI;
@@ -85,4 +92,9 @@ private:
     // A function ran in the operation in progress (its result says how it went).
     bool fpExecutou = false;
     std::string fpDocumentosFinalizados;
+    // The record of the function in progress and the mark that ties its response to it.
+    std::string fpRegistro;
+    std::string fpMarcaRegistro;
+    // What the function in progress was started with.
+    std::string fpDocumentoInicio, fpDataInicio, fpHoraInicio;
 };

@@ -1,5 +1,6 @@
 #include "OvraTEFCliSiTefComum.h"
 
+#include "platform/CodePage.h"
 #include "platform/Currency.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -236,6 +237,28 @@ std::string OvraCliSiTefTraduzirErroConfiguracao(std::int32_t codigo) {
     return "Erro ao configurar a CliSiTef (" + std::to_string(codigo) + ")";
 }
 
+namespace {
+
+// The field types of card data typed at the counter.
+struct CampoSigiloso {
+    std::int32_t tipoCampo;
+    TOvraTEFSigilo sigilo;
+};
+constexpr CampoSigiloso CamposSigilosos[] = {
+    {512, sgNumeroCartao}, // the card number
+    {513, sgSegredo},      // its expiry
+    {514, sgSegredo},      // its security code
+};
+
+} // namespace
+
+TOvraTEFSigilo OvraCliSiTefSigiloDoCampo(std::int32_t tipoCampo) {
+    for (const auto& campo : CamposSigilosos)
+        if (campo.tipoCampo == tipoCampo)
+            return campo.sigilo;
+    return sgNenhum;
+}
+
 std::string OvraCliSiTefFormatarValor(double valor) {
     return OvraFormatarValorLog(valor);
 }
@@ -245,9 +268,15 @@ std::string OvraCliSiTefFormatarValor(double valor) {
 
 namespace {
 
-// Text fields hold the library's bytes escaped.
+// Text fields hold the library's single-byte bytes escaped. Files written before held the text's
+// UTF-8 bytes there instead; such a value (valid UTF-8 with a character beyond ASCII, which the
+// single-byte text of a receipt practically never is) reads as it did.
 std::string Decodificado(const TOvraInformacao& info) {
-    return info.AsBinary();
+    std::string bytes = info.AsBinary();
+    const bool alem = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    if (alem && platform::ValidUtf8(bytes) == bytes)
+        return bytes;
+    return platform::AnsiToUtf8(bytes);
 }
 
 bool Repetido(std::int32_t campo) {
@@ -326,8 +355,16 @@ void TOvraTEFRespCliSiTef::GravaInformacao(std::int32_t Identificacao, const std
             ++sequencia;
     }
     TOvraInformacao info;
-    info.SetAsBinary(Informacao);
+    info.SetAsBinary(OvraValorParaArquivo(Informacao, OvraCliSiTefSigiloDoCampo(Identificacao)));
     fpConteudo.GravaInformacao(Identificacao, sequencia, info);
+}
+
+bool TOvraTEFRespCliSiTef::Reimpressao() const {
+    for (const std::string& linha : fpConteudo.Conteudo())
+        for (std::int32_t campo = 56; campo <= 58; ++campo)
+            if (linha.rfind(OvraTEFFormatarChave(campo, 0) + " = ", 0) == 0)
+                return true;
+    return false;
 }
 
 void TOvraTEFRespCliSiTef::ConteudoToProperty() {
@@ -349,6 +386,8 @@ void TOvraTEFRespCliSiTef::ConteudoToProperty() {
         static_cast<std::int32_t>(std::max(fpImagemComprovante1aVia.size(), fpImagemComprovante2aVia.size()));
     Confirmar = QtdLinhasComprovante > 0;
     Sucesso = !NSU_TEF.empty() || Confirmar;
+    if (Reimpressao())
+        Confirmar = false;
     MontarParcelas();
 }
 
@@ -359,7 +398,7 @@ bool TOvraTEFRespCliSiTef::MapearCampo(const TOvraTEFLinha& linha) {
         Digitado = info.AsString() == "True";
         return true;
     case 100: {
-        ModalidadePagto = info.AsBinary();
+        ModalidadePagto = Decodificado(info);
         switch (NumeroEm(ModalidadePagto, 0, 2)) {
         case 1:
             Debito = true;
@@ -387,10 +426,10 @@ bool TOvraTEFRespCliSiTef::MapearCampo(const TOvraTEFLinha& linha) {
         DataHoraTransacaoLocal = DataHoraTransacaoComprovante;
         return true;
     case 121:
-        fpImagemComprovante1aVia = platform::SplitLines(info.AsBinary());
+        fpImagemComprovante1aVia = platform::SplitLines(Decodificado(info));
         return true;
     case 122:
-        fpImagemComprovante2aVia = platform::SplitLines(info.AsBinary());
+        fpImagemComprovante2aVia = platform::SplitLines(Decodificado(info));
         return true;
     case 130:
         Saque = info.AsFloat();
@@ -411,15 +450,15 @@ bool TOvraTEFRespCliSiTef::MapearCampo(const TOvraTEFLinha& linha) {
         cb.Acrescimo = fpConteudo.LeInformacao(603, n).AsFloat();
         cb.Desconto = fpConteudo.LeInformacao(604, n).AsFloat();
         cb.DataPagamento = fpConteudo.LeInformacao(605, n).AsDate();
-        cb.NSUTransacaoCB = fpConteudo.LeInformacao(611, n).AsBinary();
+        cb.NSUTransacaoCB = Decodificado(fpConteudo.LeInformacao(611, n));
         cb.TipoDocumento = fpConteudo.LeInformacao(612, n).AsInteger();
-        cb.NSUCancelamento = fpConteudo.LeInformacao(623, n).AsBinary();
-        cb.Documento = fpConteudo.LeInformacao(624, n).AsBinary();
+        cb.NSUCancelamento = Decodificado(fpConteudo.LeInformacao(623, n));
+        cb.Documento = Decodificado(fpConteudo.LeInformacao(624, n));
         fpCorrespBancarios.Add() = cb;
         return true;
     }
     case 613:
-        CMC7 = info.AsBinary();
+        CMC7 = Decodificado(info);
         Cheque = CMC7.size() > 20 ? CMC7.substr(20, 6) : std::string();
         return true;
     case 4029:

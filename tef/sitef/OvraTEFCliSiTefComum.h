@@ -6,6 +6,7 @@
 
 #include "platform/DynamicLibrary.h"
 #include "tef/OvraTEFComum.h"
+#include "tef/OvraTEFSigilo.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,9 @@ inline constexpr std::int32_t COvraCliSiTefTamanhoBuffer = 20001;
 inline constexpr std::int32_t COvraCliSiTefContinua = 10000;
 // Our own result for a function the operator or a handler aborted.
 inline constexpr std::int32_t COvraCliSiTefAbortada = -10000;
+// The sequence of the internal key (899) that ties a stored response to the local record of the
+// function that produced it.
+inline constexpr std::int32_t COvraCliSiTefChaveRegistro = 105;
 
 // The library's entry points.
 using TConfiguraIntSiTefInterativoEx = std::int32_t(OVRA_VENDOR_CALL*)(const char* pEnderecoIP,
@@ -114,6 +118,11 @@ std::string OvraCliSiTefTraduzirErroTransacao(std::int32_t codigo);
 // still fails, and its message names it.
 std::string OvraCliSiTefTraduzirErroConfiguracao(std::int32_t codigo);
 
+// What may be kept of a field the library delivers or a datum it asks for, by the field type: a
+// typed card number is masked, its expiry and security code are never kept. A datum typed hidden
+// is a secret whatever its type.
+TOvraTEFSigilo OvraCliSiTefSigiloDoCampo(std::int32_t tipoCampo);
+
 // Amounts as the library takes them: two decimals, "," before them, "." between thousands.
 std::string OvraCliSiTefFormatarValor(double valor);
 
@@ -121,9 +130,13 @@ std::string OvraCliSiTefFormatarValor(double valor);
 // occurrence of a repeated field.
 class TOvraTEFRespCliSiTef : public TOvraTEFResp {
 public:
-    // Stores one field the library delivered (escaped, so any byte survives the file). The
-    // repeated fields go to their first free occurrence, from 1; the others to occurrence 0.
+    // Stores one field the library delivered, as its single-byte bytes escaped, so any byte
+    // survives the file; card data only as far as its kind may be kept (a card number masked, an
+    // expiry or a security code not at all). The repeated fields go to their first free
+    // occurrence, from 1; the others to occurrence 0.
     void GravaInformacao(std::int32_t Identificacao, const std::string& Informacao);
+    // A reprint's response (fields 56 to 58): it needs no confirmation, and nothing finalises it.
+    bool Reimpressao() const;
     void ConteudoToProperty() override;
 
 private:

@@ -33,9 +33,10 @@ inline std::unique_ptr<TOvraTEFAPI> NovaTEFAPI(std::vector<std::string>& log,
     return api;
 }
 
-// The TEF files of the working folder, sorted by name.
-inline std::vector<std::string> ArquivosTEF(const std::string& pastaTrabalho) {
-    auto arquivos = platform::ListFiles(pastaTrabalho + "/", "Ovra_*.tef");
+// The TEF files of the working folder (or the files of another mask), sorted by name.
+inline std::vector<std::string> ArquivosTEF(const std::string& pastaTrabalho,
+                                            const std::string& mascara = "Ovra_*.tef") {
+    auto arquivos = platform::ListFiles(pastaTrabalho + "/", mascara);
     std::sort(arquivos.begin(), arquivos.end());
     return arquivos;
 }

@@ -111,8 +111,8 @@ protected:
     }
 
     // The counted file-system step at which `args` (its person following `roteiro`) stores the TEF
-    // response: the first time the TEF folder is made durable, in a run that records its steps. 0
-    // when the run never got there.
+    // response: the first time the TEF folder is made durable after a response file ("Ovra_") took
+    // its name, in a run that records its steps. 0 when the run never got there.
     long PassoQueGuardaAResposta(std::vector<std::string> args, const std::string& roteiro = "") {
         const fs::path registro = pasta / "registro.txt";
         fs::remove(registro);
@@ -120,12 +120,15 @@ protected:
         const Execucao e = Rodar(std::move(args), roteiro, "");
         ambiente.erase("QUENDO_REGISTRO_DE_CHAMADAS");
         EXPECT_EQ(e.codigo, 0) << e.erros;
+        bool resposta = false;
         for (const auto& l : Linhas(registro)) {
             std::istringstream campos(l);
             long n = 0;
             std::string passo, resto;
             campos >> n >> passo >> resto;
-            if (passo == "flush" && resto == "folder" && l.size() >= 4 &&
+            if (passo == "rename" && l.find("/Ovra_") != std::string::npos)
+                resposta = true;
+            if (resposta && passo == "flush" && resto == "folder" && l.size() >= 4 &&
                 l.compare(l.size() - 4, 4, "/tef") == 0)
                 return n;
         }

@@ -1,8 +1,13 @@
 // The point of sale killed between the host's approval and the finalisation, then started again:
-// the stand-in host's ledger must show the payment finalised exactly once.
+// the stand-in host's ledger must show the payment finalised exactly once. Then the same before every
+// file-system step of a payment, of a payment the application confirms, and of a start that undoes
+// what is pending: every function the host approved ends confirmed or undone, none is confirmed
+// without a local record of it, and the starts never fail.
 
 #include "tef/sitef/OvraTEFAPICliSiTef.h"
 
+#include "platform/FaultInjection.h"
+#include "tests/support/Filho.h"
 #include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -14,7 +19,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,5 +113,223 @@ TEST(OvraTEFAPICliSiTefQuedaTest, KilledBetweenApprovalAndFinalisationThenRestar
     EXPECT_THAT(LinhasDoArquivo(pasta.file("ledger.txt")), ::testing::ElementsAre("C|VENDA1|2|12,34|1"));
     EXPECT_EQ(LinhasDoArquivo(pasta.file("transcricao.txt"), "FinalizaFuncao").size(), 1u);
 }
+
+// -- killed before every file-system step
+
+namespace fs = std::filesystem;
+
+std::string Ler(const fs::path& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string Recuado(const std::vector<std::string>& linhas, const std::string& recuo = "    ") {
+    std::string texto;
+    for (const auto& l : linhas)
+        texto += recuo + l + "\n";
+    return texto;
+}
+
+// An approved debit sale: the fields, two receipt copies.
+const char* const FuncaoAprovada = "[function]\n"
+                                   "cmd = 0|100|0|0|0100\n"
+                                   "cmd = 0|105|0|0|20250601115959\n"
+                                   "cmd = 0|133|0|0|123456\n"
+                                   "cmd = 0|134|0|0|999888\n"
+                                   "cmd = 0|156|0|0|REDE\n"
+                                   "cmd = 0|121|0|0|VIA CLIENTE\n"
+                                   "cmd = 0|122|0|0|VIA LOJA\n";
+
+// Runs the new form of the child for one role of a row: its scenario, transcript, output and log are
+// files of the row named after the role; the row's ledger is shared by its roles.
+Processo Rodar(const fs::path& linha, const std::string& papel, const std::string& acao,
+               const std::string& funcoes, std::vector<std::string> variaveis = {}) {
+    const fs::path cenario = linha / ("cenario-" + papel + ".txt");
+    std::ofstream(cenario) << "ledger = " << (linha / "ledger.txt").string() << "\n"
+                           << "transcript = " << (linha / ("transcricao-" + papel + ".txt")).string() << "\n"
+                           << funcoes;
+    auto manter = [](std::string_view v) {
+        return v.rfind("QUENDO_MORRER", 0) != 0 && v.rfind("QUENDO_FALHAR", 0) != 0 &&
+               v.rfind("QUENDO_REGISTRO", 0) != 0 && v.rfind("CLISITEF_", 0) != 0;
+    };
+    const std::string saida = (linha / ("saida-" + papel + ".txt")).string();
+    const testsupport::FimDoFilho fim =
+        testsupport::RodarFilho({QUENDO_SITEF_CRASH_CHILD, cenario.string(), (linha / "tef").string(), acao,
+                                 (linha / ("log-" + papel + ".txt")).string()},
+                                std::move(variaveis), manter, saida);
+    Processo p;
+    if (!fim.iniciado) {
+        p.saida = "the child did not start";
+        return p;
+    }
+    p.morto = fim.morto;
+    p.codigo = fim.codigo;
+    if (fim.sinal != 0 && !p.morto)
+        p.saida = "killed by signal " + std::to_string(fim.sinal) + "\n";
+    p.saida += Ler(saida);
+    return p;
+}
+
+struct Lancamento {
+    char estado = '?';
+    std::string documento;
+    int finalizacoes = 0;
+    std::string linha;
+};
+
+std::vector<Lancamento> Ledger(const fs::path& arquivo) {
+    std::vector<Lancamento> ledger;
+    for (const auto& linha : LinhasDoArquivo(arquivo.string())) {
+        std::vector<std::string> campos;
+        std::stringstream ss(linha);
+        for (std::string c; std::getline(ss, c, '|');)
+            campos.push_back(c);
+        campos.resize(5);
+        Lancamento l;
+        l.linha = linha;
+        l.estado = campos[0].empty() ? '?' : campos[0][0];
+        l.documento = campos[1];
+        l.finalizacoes = std::atoi(campos[4].c_str());
+        ledger.push_back(l);
+    }
+    return ledger;
+}
+
+struct CenarioQueda {
+    const char* nome;
+    const char* acao; // of the child that is killed
+    bool comPendente; // starts from a folder holding a payment left pending
+    // The starts after it: the default handling, or the same setting kept across the crash.
+    const char* reinicio = "reiniciar";
+};
+
+void PrintTo(const CenarioQueda& cenario, std::ostream* os) {
+    *os << cenario.nome;
+}
+
+class QuedaEmCadaChamada : public ::testing::TestWithParam<CenarioQueda> {
+protected:
+    testsupport::TempDir dir;
+    fs::path base = dir.path();
+};
+
+TEST_P(QuedaEmCadaChamada, EveryApprovedFunctionEndsConfirmedOrUndoneOnceWhereverTheProcessDies) {
+    const CenarioQueda& cenario = GetParam();
+    const fs::path preparo = base / "preparo";
+    if (cenario.comPendente) {
+        fs::create_directories(preparo);
+        const Processo p = Rodar(preparo, "preparo", "preparar-pendente", FuncaoAprovada);
+        ASSERT_EQ(p.codigo, 0) << p.saida;
+        ASSERT_THAT(LinhasDoArquivo((preparo / "ledger.txt").string()),
+                    ::testing::ElementsAre("P|VENDA1|2|12,34|0"));
+    }
+
+    std::size_t chamadas = 0;
+    std::vector<std::size_t> falhas;
+    for (std::size_t n = 0; n == 0 || n <= chamadas; ++n) {
+        const std::string rotulo =
+            std::string(cenario.nome) + (n == 0 ? ", no kill" : ", killed at call " + std::to_string(n));
+        SCOPED_TRACE(rotulo);
+        const fs::path linha = base / ("linha-" + std::to_string(n));
+        fs::create_directories(linha);
+        if (cenario.comPendente) {
+            fs::copy(preparo / "tef", linha / "tef", fs::copy_options::recursive);
+            fs::copy_file(preparo / "ledger.txt", linha / "ledger.txt");
+        }
+        std::vector<std::string> variaveis = {std::string(platform::fault::RegistroDeChamadas) + "=" +
+                                              (linha / "chamadas.txt").string()};
+        if (n > 0)
+            variaveis.push_back(std::string(platform::fault::MorrerNaChamada) + "=" + std::to_string(n));
+        const Processo morto =
+            Rodar(linha, "queda", cenario.acao, cenario.comPendente ? "" : FuncaoAprovada, variaveis);
+        const auto registro = LinhasDoArquivo((linha / "chamadas.txt").string());
+        if (n == 0) {
+            ASSERT_EQ(morto.codigo, 0) << morto.saida;
+            chamadas = registro.size();
+            ASSERT_GT(chamadas, 0u);
+        } else {
+            ASSERT_TRUE(morto.morto) << "call " << n << " was not reached:\n" << morto.saida;
+        }
+        // A kill between the host's answer to a finalisation and the record of it leaves the next
+        // start nothing to tell it went: it sends the same finalisation again, which the host
+        // refuses as already done. That is the one repeat allowed.
+        const auto transcricaoMorta = LinhasDoArquivo((linha / "transcricao-queda.txt").string());
+        const bool repeticaoPermitida =
+            n > 0 && !transcricaoMorta.empty() &&
+            transcricaoMorta.back().rfind("FinalizaFuncaoSiTefInterativo(", 0) == 0;
+
+        std::vector<std::string> regras;
+        std::string saidas = "  the run" +
+                             std::string(n > 0 ? " (killed before: " + registro.back() + ")" : "") + ":\n" +
+                             Recuado(LinhasDoArquivo((linha / "saida-queda.txt").string()));
+        for (int reinicio = 1; reinicio <= 2; ++reinicio) {
+            const std::string papel = "reinicio" + std::to_string(reinicio);
+            const Processo p = Rodar(linha, papel, cenario.reinicio, "");
+            saidas += "  restart " + std::to_string(reinicio) + ":\n" + Recuado({p.saida});
+            if (p.codigo != 0 || p.saida.find("INICIALIZADO") == std::string::npos)
+                regras.push_back("restart " + std::to_string(reinicio) + " did not start");
+        }
+
+        // What the working folder holds once everything settled.
+        std::string listagem;
+        bool registroLocal = false, registroPendente = false, localEstornado = false;
+        if (fs::exists(linha / "tef"))
+            for (const auto& e : fs::directory_iterator(linha / "tef")) {
+                const std::string nome = e.path().filename().string();
+                listagem += "    " + nome + "\n";
+                const std::string conteudo = Ler(e.path());
+                if (nome.rfind("CliSiTef_", 0) == 0)
+                    regras.push_back("a record left after two starts: " + nome);
+                if (nome.rfind("Ovra_", 0) == 0 &&
+                    conteudo.find("899-102 = VENDA1\r\n") != std::string::npos) {
+                    registroLocal = true;
+                    if (conteudo.find("899-001 = S\r\n") == std::string::npos)
+                        registroPendente = true;
+                    localEstornado = conteudo.find("899-002 = S\r\n") != std::string::npos;
+                }
+            }
+        if (registroPendente)
+            regras.push_back("a stored response still pending after two starts");
+        const auto ledger = Ledger(linha / "ledger.txt");
+        std::vector<std::string> linhasLedger;
+        for (const auto& l : ledger) {
+            linhasLedger.push_back(l.linha);
+            if (l.estado == 'P')
+                regras.push_back("left pending at the host: " + l.linha);
+            if (l.finalizacoes > (repeticaoPermitida ? 2 : 1))
+                regras.push_back("finalised more than once: " + l.linha);
+            if (l.estado == 'C' && !registroLocal)
+                regras.push_back("confirmed without a local record: " + l.linha);
+            if (registroLocal && !registroPendente && (l.estado == 'C') == localEstornado)
+                regras.push_back(std::string("the host and the local record disagree (") +
+                                 (localEstornado ? "undone" : "confirmed") + " here): " + l.linha);
+        }
+        if (!regras.empty()) {
+            falhas.push_back(n);
+            ADD_FAILURE() << rotulo << ":\n"
+                          << Recuado(regras, "  - ") << "  ledger:\n"
+                          << Recuado(linhasLedger) << "  working folder:\n"
+                          << listagem << saidas;
+        }
+        fs::remove_all(linha);
+    }
+    if (!falhas.empty()) {
+        std::string lista;
+        for (auto n : falhas)
+            lista += " " + std::to_string(n);
+        ADD_FAILURE() << cenario.nome << ": " << falhas.size() << " of " << chamadas + 1
+                      << " rows failed (0 = no kill):" << lista;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SiTef, QuedaEmCadaChamada,
+                         ::testing::Values(CenarioQueda{"PagamentoConfirmadoAutomaticamente", "venda", false},
+                                           CenarioQueda{"PagamentoConfirmadoPelaAplicacao",
+                                                        "venda-confirmada-depois", false},
+                                           CenarioQueda{"InicioQueDesfazPendente", "desfazer-no-inicio", true,
+                                                        "desfazer-no-inicio"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace

@@ -182,7 +182,10 @@ TEST_F(DriverCliSiTef, ADebitSaleWithAMenuAndPinPadWaitsIsStoredAndConfirmedOnce
                                         "899-001 = S\r\n"
                                         "899-100 = CRT\r\n"
                                         "899-102 = VENDA1\r\n"
-                                        "899-103 = 1234\r\n");
+                                        "899-103 = 1234\r\n"
+                                        // the record of the function, named by its start
+                                        "899-105 = 20250601120000000\r\n");
+    EXPECT_THAT(testsupport::ArquivosTEF(pasta.file("tef"), "CliSiTef_*.pen"), ::testing::IsEmpty());
 }
 
 TEST_F(DriverCliSiTef, GoingBackAndCancellingEndTheFunctionWithNothingStored) {
@@ -201,7 +204,7 @@ TEST_F(DriverCliSiTef, GoingBackAndCancellingEndTheFunctionWithNothingStored) {
     respostas = {"-1"};
     EXPECT_FALSE(Pagar(*api));
 
-    // Back repeats the menu; the capture answered "-1" cancels at once.
+    // Back repeats the menu; the capture answered "-1" cancels at once, sending no text.
     EXPECT_THAT(Transcricao("ContinuaFuncao"),
                 ElementsAre("ContinuaFuncaoSiTefInterativo(0, ) = 10000 cmd 4 0",
                             "ContinuaFuncaoSiTefInterativo(0, ) = 10000 cmd 21 0",
@@ -210,7 +213,7 @@ TEST_F(DriverCliSiTef, GoingBackAndCancellingEndTheFunctionWithNothingStored) {
                             "ContinuaFuncaoSiTefInterativo(0, 2) = 10000 cmd 0 121",
                             "ContinuaFuncaoSiTefInterativo(0, ) = 10000 cmd 0 133",
                             "ContinuaFuncaoSiTefInterativo(0, ) = 10000 cmd 30 0",
-                            "ContinuaFuncaoSiTefInterativo(-1, -1) = -2 cancelled"));
+                            "ContinuaFuncaoSiTefInterativo(-1, ) = -2 cancelled"));
     ASSERT_EQ(finalizacoes.size(), 1u);
     EXPECT_FALSE(finalizacoes[0].sucesso);
     EXPECT_EQ(finalizacoes[0].texto, "Operação cancelada pelo operador");
@@ -359,6 +362,34 @@ TEST_F(DriverCliSiTef, AHandlerThatRaisesEndsTheFunctionInTheLibrary) {
     EXPECT_THAT(Transcricao("IniciaFuncao").back(), ::testing::EndsWith("= 10000"));
 }
 
+// A library that answers the cancel of an abandoned function with its success may hold it at the
+// host; no response of it is kept, so it is undone there and then.
+TEST_F(DriverCliSiTef, AnAbandonedFunctionTheLibraryApprovesIsUndoneAtOnce) {
+    for (bool abortar : {false, true}) {
+        SCOPED_TRACE(abortar ? "aborted from a handler" : "a handler that raised");
+        std::remove(pasta.file("ledger.txt").c_str());
+        Cenario("[function]\ncmd = 21|0|0|0|1:A;2:B\ncancel = 0\n");
+        const std::size_t antes = Transcricao("FinalizaFuncao").size();
+        auto api = Criar();
+        api->Inicializar();
+        api->QuandoPerguntarMenu = [&](const std::string&, const std::vector<std::string>&, std::int32_t&) {
+            if (!abortar)
+                throw std::runtime_error("janela fechada");
+            api->AbortarTransacaoEmAndamento();
+        };
+        if (abortar)
+            EXPECT_FALSE(Pagar(*api));
+        else
+            EXPECT_THROW_MSG(Pagar(*api), std::runtime_error, "janela fechada");
+        const auto finalizacoesNaBiblioteca = Transcricao("FinalizaFuncao");
+        ASSERT_EQ(finalizacoesNaBiblioteca.size(), antes + 1);
+        EXPECT_EQ(finalizacoesNaBiblioteca.back(),
+                  "FinalizaFuncaoSiTefInterativo(0, VENDA1, 20250601, 120000, ) = 0 undone");
+        EXPECT_THAT(Ledger(), ElementsAre("D|VENDA1|2|12,34|1"));
+        EXPECT_TRUE(ArquivosTEF().empty());
+    }
+}
+
 TEST_F(DriverCliSiTef, UnassignedWaitIsSkippedAndUnassignedQRCodeRaisesAndCancels) {
     Cenario(std::string("[function]\ncmd = 23|0|0|0|\n") + CamposAprovada +
             "[function]\ncmd = 50|0|0|0|QRDATA\n");
@@ -434,7 +465,7 @@ TEST_F(DriverCliSiTef, MenuAnswersAreSentAsTheLibraryExpects) {
     EXPECT_THAT(eventos, ::testing::Contains("menu CONFIRMA ? [SIM] [NÃO]"));
     EXPECT_THAT(eventos, ::testing::Contains("campo CONFIRME (7,00)"));
     // Option 2's code, "0" for SIM, "1" for NÃO, the amount rewritten, the preset for field 146 (sent
-    // back and offered), "-2" going back, and the menu answered past its options sending -1.
+    // back and offered), "-2" going back (with no text), and the menu answered past its options sending -1.
     EXPECT_THAT(Transcricao("ContinuaFuncao"),
                 ElementsAre("ContinuaFuncaoSiTefInterativo(0, ) = 10000 cmd 21 0",
                             "ContinuaFuncaoSiTefInterativo(0, 2) = 10000 cmd 20 0",
@@ -442,7 +473,7 @@ TEST_F(DriverCliSiTef, MenuAnswersAreSentAsTheLibraryExpects) {
                             "ContinuaFuncaoSiTefInterativo(0, 1) = 10000 cmd 34 504",
                             "ContinuaFuncaoSiTefInterativo(0, 1.234,50) = 10000 cmd 0 146",
                             "ContinuaFuncaoSiTefInterativo(0, 7,00) = 10000 cmd 30 146",
-                            "ContinuaFuncaoSiTefInterativo(1, -2) = 10000 cmd 0 146",
+                            "ContinuaFuncaoSiTefInterativo(1, ) = 10000 cmd 0 146",
                             "ContinuaFuncaoSiTefInterativo(0, 7,00) = 10000 cmd 30 146",
                             "ContinuaFuncaoSiTefInterativo(0, abc) = 10000 cmd 0 29",
                             "ContinuaFuncaoSiTefInterativo(0, ) = 10000 cmd 21 0",
@@ -569,3 +600,229 @@ TEST_F(DriverCliSiTef, AStoredFieldThatDoesNotParseDoesNotStopTheStart) {
 }
 
 } // namespace
+
+// -- what a run keeps of card data, and of text in the single-byte code page
+
+namespace {
+
+// Every file the working folder holds, as bytes, one after the other.
+std::string TodosOsArquivos(const std::string& pasta) {
+    std::string tudo;
+    for (const auto& nome : platform::ListFiles(pasta + "/", "*"))
+        tudo += nome + ":\n" + testsupport::ConteudoArquivo(pasta + "/" + nome) + "\n";
+    return tudo;
+}
+
+} // namespace
+
+TEST_F(DriverCliSiTef, CardDataTypedAtTheCounterIsMaskedInTheFileAndNeverInTheLog) {
+    Cenario(std::string("[function]\n"
+                        "cmd = 30|512|13|19|NUMERO DO CARTAO\nanswer = 4111111111111111\n"
+                        "cmd = 30|513|4|4|VALIDADE\nanswer = 0399\n"
+                        "cmd = 31|514|3|4|CODIGO DE SEGURANCA\nanswer = 9471\n"
+                        "cmd = 41|500|4|8|SENHA\nanswer = 73645\n"
+                        // the library handing the card number back as a result field
+                        "cmd = 0|512|0|0|4111111111111111\n") +
+            CamposAprovada);
+    auto api = Criar();
+    api->Inicializar();
+    respostas = {"4111111111111111", "0399", "9471", "73645"};
+    ASSERT_TRUE(Pagar(*api));
+
+    const std::string arquivo = Conteudo("Ovra_000.tef");
+    EXPECT_THAT(arquivo, HasSubstr("\n512-000 = 411111******1111\r\n"));
+    for (const char* chave : {"\n513-", "\n514-", "\n500-"})
+        EXPECT_THAT(arquivo, ::testing::Not(HasSubstr(chave))) << arquivo;
+    const std::string tudo = TodosOsArquivos(pasta.file("tef"));
+    for (const char* segredo : {"4111111111111111", "0399", "9471", "73645"}) {
+        EXPECT_THAT(tudo, ::testing::Not(HasSubstr(segredo))) << tudo;
+        for (const auto& linha : log)
+            EXPECT_THAT(linha, ::testing::Not(HasSubstr(segredo)));
+    }
+    // What was typed shows in the log by its length only.
+    EXPECT_THAT(log, ::testing::Contains(EndsWith("Chamando: Continua = 0 Buffer = ****************")));
+    EXPECT_THAT(log, ::testing::Contains(EndsWith("Chamando: Continua = 0 Buffer = *****")));
+    // The library itself got what was typed.
+    EXPECT_THAT(Transcricao("ContinuaFuncaoSiTefInterativo(0, 4111111111111111)"), ::testing::SizeIs(1));
+}
+
+TEST_F(DriverCliSiTef, LibraryTextIsStoredInTheSingleByteCodePageAndReadsBackTheSame) {
+    Cenario("[function]\n"
+            "cmd = 0|100|0|0|0200\n"
+            "cmd = 0|105|0|0|20250601115959\n"
+            "cmd = 0|133|0|0|123456\n"
+            "cmd = 0|134|0|0|999888\n"
+            "cmd = 0|156|0|0|REDE \\xC7\n"
+            "cmd = 0|121|0|0|CR\\xC9DITO\\x0D\\x0AVIA CLIENTE\n");
+    {
+        auto api = Criar();
+        api->Inicializar();
+        ASSERT_TRUE(Pagar(*api));
+        EXPECT_EQ(api->UltimaRespostaTEF().Rede, "REDE Ç");
+    }
+    // Byte for byte what the format gives the library's single-byte text.
+    EXPECT_EQ(Conteudo("Ovra_000.tef"), "100-000 = 0200\r\n"
+                                        "105-000 = 20250601115959\r\n"
+                                        "121-000 = CR\\xC9DITO\\x0D\\x0AVIA CLIENTE\r\n"
+                                        "133-000 = 123456\r\n"
+                                        "134-000 = 999888\r\n"
+                                        "156-000 = REDE \\xC7\r\n"
+                                        "899-001 = S\r\n"
+                                        "899-100 = CRT\r\n"
+                                        "899-102 = VENDA1\r\n"
+                                        "899-103 = 1234\r\n"
+                                        "899-105 = 20250601120000000\r\n");
+
+    // Read back, and so is a file written before, when the text's UTF-8 bytes were escaped.
+    const std::string antigo = "121-000 = CR\\xC3\\x89DITO\\x0D\\x0AVIA CLIENTE\r\n"
+                               "134-000 = 999888\r\n"
+                               "156-000 = REDE \\xC3\\x87\r\n";
+    for (const std::string& bytes : {Conteudo("Ovra_000.tef"), antigo}) {
+        SCOPED_TRACE(bytes);
+        TOvraTEFRespCliSiTef r;
+        r.Conteudo().LeBytes(bytes);
+        r.ConteudoToProperty();
+        EXPECT_EQ(r.Rede, "REDE Ç");
+        EXPECT_THAT(r.ImagemComprovante1aVia(), ElementsAre("CRÉDITO", "VIA CLIENTE"));
+    }
+}
+
+// -- finalisation
+
+TEST_F(DriverCliSiTef, AReprintIsNeverFinalisedEvenWhenTheApplicationAsksAfterItEnded) {
+    Cenario(std::string("[function]\n") + CamposAprovada +
+            "[function]\nexpect.function = 112\npending = 0\n"
+            "cmd = 0|56|0|0|\ncmd = 0|134|0|0|999888\ncmd = 0|156|0|0|REDE\ncmd = 0|121|0|0|REIMPRESSAO\n");
+    {
+        auto api = Criar(false);
+        api->Inicializar();
+        ASSERT_TRUE(Pagar(*api));
+        ASSERT_TRUE(api->EfetuarAdministrativa(tefopReimpressao, "VENDA1"));
+        EXPECT_FALSE(api->UltimaRespostaTEF().Confirmar) << "a reprint needs no confirmation";
+        // The application confirms "the last transaction": the reprint's, whose keys are the payment's.
+        api->FinalizarTransacao(tefstsSucessoAutomatico);
+        EXPECT_THAT(Transcricao("FinalizaFuncao"), ::testing::IsEmpty());
+        EXPECT_THAT(Conteudo("Ovra_000.tef"), ::testing::Not(HasSubstr("899-001")))
+            << "the payment is still pending here, as it is at the host";
+    }
+    EXPECT_THAT(Ledger(), ElementsAre("P|VENDA1|2|12,34|0"));
+    // The next start settles the payment, once.
+    Criar()->Inicializar();
+    EXPECT_THAT(Transcricao("FinalizaFuncao"),
+                ElementsAre("FinalizaFuncaoSiTefInterativo(1, VENDA1, 20250601, 115959, ) = 0 confirmed"));
+    EXPECT_THAT(Ledger(), ElementsAre("C|VENDA1|2|12,34|1"));
+}
+
+TEST_F(DriverCliSiTef, AnUndoAtStartIsRecordedBeforeItsMessageWaits) {
+    Cenario(std::string("[function]\n") + CamposAprovada);
+    {
+        auto api = Criar(false);
+        api->Inicializar();
+        ASSERT_TRUE(Pagar(*api));
+    }
+    auto api = Criar(true, tefpenEstornar);
+    std::string naHoraDaMensagem;
+    api->QuandoExibirMensagem = [&](const std::string& texto, TOvraTEFAPITela, std::int32_t tempo) {
+        if (texto == "Transação não efetuada.") {
+            EXPECT_EQ(tempo, 0);
+            naHoraDaMensagem = Conteudo("Ovra_000.tef");
+        }
+    };
+    api->Inicializar();
+    EXPECT_THAT(naHoraDaMensagem, HasSubstr("899-001 = S\r\n"));
+    EXPECT_THAT(naHoraDaMensagem, HasSubstr("899-002 = S\r\n"));
+    EXPECT_THAT(Ledger(), ElementsAre("D|VENDA1|2|12,34|1"));
+}
+
+// -- the local record of a function sent to the host
+
+TEST_F(DriverCliSiTef, AFunctionIsRecordedBeforeItStartsAndTheRecordGoesWithItsEnd) {
+    Cenario("[function]\ncmd = 21|0|0|0|1:A Vista;2:Pre-datado\nanswer = 1\n" + std::string(CamposAprovada));
+    auto api = Criar();
+    std::vector<std::string> registros;
+    std::string registro;
+    api->QuandoPerguntarMenu = [&](const std::string&, const std::vector<std::string>&, std::int32_t& item) {
+        registros = testsupport::ArquivosTEF(pasta.file("tef"), "CliSiTef_*.pen");
+        if (!registros.empty())
+            registro = Conteudo(registros[0]);
+        item = 0;
+    };
+    api->Inicializar();
+    ASSERT_TRUE(Pagar(*api));
+    EXPECT_THAT(registros, ElementsAre("CliSiTef_20250601120000000.pen"));
+    EXPECT_EQ(registro, "001-000 = VENDA1\r\n"
+                        "002-000 = 20250601\r\n"
+                        "003-000 = 120000\r\n"
+                        "004-000 = 12,34\r\n"
+                        "005-000 = 2\r\n"
+                        "006-000 = 20250601120000000\r\n");
+    EXPECT_THAT(testsupport::ArquivosTEF(pasta.file("tef"), "CliSiTef_*.pen"), ::testing::IsEmpty());
+}
+
+// What a start does with a record that a run which died left behind.
+struct RegistroDeixado {
+    const char* nome;
+    bool respostaGravada;            // the function's response is stored (it carries the record's mark)
+    bool outraPendente;              // another function of the same document is stored, pending
+    const char* finalizacao;         // the one call the start makes, or none
+    std::vector<std::string> ledger; // the host's lines afterwards
+};
+void PrintTo(const RegistroDeixado& caso, std::ostream* os) {
+    *os << caso.nome;
+}
+class RegistroNoInicio : public DriverCliSiTef, public ::testing::WithParamInterface<RegistroDeixado> {};
+
+TEST_P(RegistroNoInicio, IsSettledOnceAndGoes) {
+    const RegistroDeixado& caso = GetParam();
+    Cenario(std::string("[function]\n") + CamposAprovada);
+    if (caso.outraPendente || caso.respostaGravada) {
+        auto api = Criar(false);
+        api->Inicializar();
+        ASSERT_TRUE(Pagar(*api));
+    }
+    const std::string marca = caso.respostaGravada ? "20250601120000000" : "20250601115500123";
+    if (!caso.respostaGravada) {
+        // The host approved the function of the record; the run died before storing its response.
+        std::ofstream(pasta.file("ledger.txt"), std::ios::app) << "P|VENDA1|2|12,34|0\n";
+    }
+    platform::CreateDirectories(pasta.file("tef"));
+    std::ofstream(pasta.file("tef/CliSiTef_" + marca + ".pen"), std::ios::binary)
+        << "001-000 = VENDA1\r\n002-000 = 20250601\r\n003-000 = 115500\r\n004-000 = 12,34\r\n"
+           "005-000 = 2\r\n006-000 = "
+        << marca << "\r\n";
+    Cenario(""); // the ledger as the host left it
+
+    for (int vez = 0; vez < 2; ++vez)
+        Criar()->Inicializar();
+    if (*caso.finalizacao != '\0')
+        EXPECT_THAT(Transcricao("FinalizaFuncao"), ElementsAre(caso.finalizacao));
+    else
+        EXPECT_THAT(Transcricao("FinalizaFuncao"), ::testing::IsEmpty());
+    EXPECT_EQ(Ledger(), caso.ledger);
+    EXPECT_THAT(testsupport::ArquivosTEF(pasta.file("tef"), "CliSiTef_*.pen"), ::testing::IsEmpty());
+    if (caso.outraPendente) {
+        EXPECT_THAT(Conteudo("Ovra_000.tef"), HasSubstr("899-002 = S\r\n")) << "recorded as undone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RegistroNoInicio,
+    ::testing::Values(
+        RegistroDeixado{"SemResposta",
+                        false,
+                        false,
+                        "FinalizaFuncaoSiTefInterativo(0, VENDA1, 20250601, 115500, ) = 0 undone",
+                        {"D|VENDA1|2|12,34|1"}},
+        // Stored and pending: the start's usual handling confirms it, and the record only goes.
+        RegistroDeixado{"ComRespostaGravada",
+                        true,
+                        false,
+                        "FinalizaFuncaoSiTefInterativo(1, VENDA1, 20250601, 115959, ) = 0 confirmed",
+                        {"C|VENDA1|2|12,34|1"}},
+        // The library finalises a document whole: the stored one is undone with it, and says so.
+        RegistroDeixado{"ComOutraPendenteDoMesmoDocumento",
+                        false,
+                        true,
+                        "FinalizaFuncaoSiTefInterativo(0, VENDA1, 20250601, 115959, ) = 0 undone",
+                        {"D|VENDA1|2|12,34|1", "D|VENDA1|2|12,34|1"}}),
+    [](const auto& info) { return std::string(info.param.nome); });
