@@ -549,7 +549,13 @@ void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
     if (OvraTEFAPI1.Modelo() == tefApiPayGoWeb)
         AdicionarLinhaLog("- PWINFO_REQNUM: " + r.LeInformacao(50, 0).AsString());
     if (!r.Sucesso) {
-        if (platform::UpperAscii(resultado).find("PENDENTE") != std::string::npos) {
+        const auto resolvida = OvraTEFAPI1.PendenteResolvida();
+        if (resolvida && OvraTEFAPI1.TratamentoTransacaoPendente() != tefpenPerguntar) {
+            // The driver settled it already: say what was done, which for a transaction without a
+            // local record is an undo whatever the setting.
+            resultado += OvraStatusConfirma(*resolvida) ? "\nTransação pendente CONFIRMADA"
+                                                        : "\nTransação pendente ESTORNADA";
+        } else if (platform::UpperAscii(resultado).find("PENDENTE") != std::string::npos) {
             switch (OvraTEFAPI1.TratamentoTransacaoPendente()) {
             case tefpenConfirmar:
                 resultado += "\nTransação será CONFIRMADA";

@@ -424,4 +424,18 @@ TEST_F(QuendoVendaE2E, AKillRightAfterApprovalIsResolvedExactlyOnceByTheNextVend
                 ElementsAre(HasSubstr(", 77, L77,"), HasSubstr(", 78, L78,"), HasSubstr(", 79, L79,")));
 }
 
+// A payment the host holds pending with no file of it here (the run died before storing it) is
+// undone when the host reports it, whatever the setting; the operator's box says so, not what the
+// setting would have done.
+TEST_F(QuendoVendaE2E, APendingPaymentWithoutALocalRecordIsUndoneAndTheBoxSaysSo) {
+    DeixarPagamentoPendente(pasta, bin);
+    fs::remove_all(bin / "tef");
+    Cenario(kAprovadaComComprovantes);
+    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "mensagem\nerro\n", "0");
+    EXPECT_EQ(e.codigo, 11) << e.erros;
+    EXPECT_THAT(e.erros, HasSubstr("Transação pendente ESTORNADA")) << e.erros;
+    EXPECT_THAT(e.erros, ::testing::Not(HasSubstr("será CONFIRMADA")));
+    EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("D|42|")));
+}
+
 } // namespace
