@@ -39,22 +39,6 @@ std::string Texto(const TOvraTEFParametros& parametros) {
     return Juntar(parametros, "\r\n");
 }
 
-std::vector<std::string> Opcoes(const std::string& texto) {
-    std::vector<std::string> opcoes;
-    std::size_t inicio = 0;
-    while (inicio <= texto.size()) {
-        const auto fim = texto.find(';', inicio);
-        if (fim == std::string::npos) {
-            if (inicio < texto.size())
-                opcoes.push_back(texto.substr(inicio));
-            break;
-        }
-        opcoes.push_back(texto.substr(inicio, fim - inicio));
-        inicio = fim + 1;
-    }
-    return opcoes;
-}
-
 std::string Centavos(double valor) {
     return std::to_string(std::llround(valor * 100.0));
 }
@@ -443,7 +427,7 @@ bool TOvraTEFAPIClassCliSiTef::EfetuarPagamento(platform::Currency ValorPagto,
     if (Texto(ParamAdicFuncao).find('[') == std::string::npos) {
         std::set<std::string> codigos;
         auto incluir = [&](const std::string& lista) {
-            for (const std::string& c : Opcoes(lista))
+            for (const std::string& c : OvraCliSiTefSepararOpcoes(lista))
                 codigos.insert(c);
         };
         if (funcao != 1)

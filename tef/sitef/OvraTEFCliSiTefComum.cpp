@@ -259,6 +259,22 @@ TOvraTEFSigilo OvraCliSiTefSigiloDoCampo(std::int32_t tipoCampo) {
     return sgNenhum;
 }
 
+std::vector<std::string> OvraCliSiTefSepararOpcoes(const std::string& texto) {
+    std::vector<std::string> opcoes;
+    std::size_t inicio = 0;
+    while (inicio <= texto.size()) {
+        const auto fim = texto.find(';', inicio);
+        if (fim == std::string::npos) {
+            if (inicio < texto.size())
+                opcoes.push_back(texto.substr(inicio));
+            break;
+        }
+        opcoes.push_back(texto.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+    }
+    return opcoes;
+}
+
 std::string OvraCliSiTefFormatarValor(double valor) {
     return OvraFormatarValorLog(valor);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The library's file name on this platform.
 #ifdef _WIN32
@@ -122,6 +123,9 @@ std::string OvraCliSiTefTraduzirErroConfiguracao(std::int32_t codigo);
 // typed card number is masked, its expiry and security code are never kept. A datum typed hidden
 // is a secret whatever its type.
 TOvraTEFSigilo OvraCliSiTefSigiloDoCampo(std::int32_t tipoCampo);
+
+// A list the library writes as one text, split at every ";" (nothing after a last ";").
+std::vector<std::string> OvraCliSiTefSepararOpcoes(const std::string& texto);
 
 // Amounts as the library takes them: two decimals, "," before them, "." between thousands.
 std::string OvraCliSiTefFormatarValor(double valor);

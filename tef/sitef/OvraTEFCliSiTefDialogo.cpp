@@ -23,22 +23,6 @@ std::string Converter(const std::string& texto) {
     return r;
 }
 
-std::vector<std::string> Opcoes(const std::string& texto) {
-    std::vector<std::string> opcoes;
-    std::size_t inicio = 0;
-    while (inicio <= texto.size()) {
-        const auto fim = texto.find(';', inicio);
-        if (fim == std::string::npos) {
-            if (inicio < texto.size())
-                opcoes.push_back(texto.substr(inicio));
-            break;
-        }
-        opcoes.push_back(texto.substr(inicio, fim - inicio));
-        inicio = fim + 1;
-    }
-    return opcoes;
-}
-
 // The commands that show a message on a screen, or clear it.
 struct Exibicao {
     TOvraCliSiTefComando comando;
@@ -304,7 +288,7 @@ bool TOvraCliSiTefDialogo::Capturar(Passo& passo) {
 }
 
 void TOvraCliSiTefDialogo::Menu(Passo& passo) {
-    const std::vector<std::string> opcoes = Opcoes(passo.texto);
+    const std::vector<std::string> opcoes = OvraCliSiTefSepararOpcoes(passo.texto);
     std::int32_t item = -1;
     fpApi.PerguntarMenu(fpTitulo, opcoes, item);
     if (item == -1)

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,51 @@ inline FimDoFilho RodarFilho(std::vector<std::string> args, std::vector<std::str
     fim.morto = fim.sinal == SIGKILL;
     fim.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return fim;
+}
+
+// How a crash test's child ended, with its standard output (and how it died, when a signal other
+// than SIGKILL ended it).
+struct Processo {
+    bool morto = false; // by SIGKILL
+    int codigo = -1;    // exit code when it exited
+    std::string saida;
+};
+
+// Runs a crash test's child for one role of a row (a folder): its scenario (the stand-in's ledger,
+// shared by the row's roles, its own transcript, then `roteiro`), output and log are files of the
+// row named after the role. The child is called as `programa SCENARIO TEFFOLDER ACTION LOG`. The
+// failure injection and the library's own variables (those starting with `prefixoBiblioteca`) are
+// this run's own, never the caller's.
+inline Processo RodarPapel(const std::string& programa, const std::string& prefixoBiblioteca,
+                           const std::string& linha, const std::string& papel, const std::string& acao,
+                           const std::string& roteiro, std::vector<std::string> variaveis = {}) {
+    const std::string cenario = linha + "/cenario-" + papel + ".txt";
+    {
+        std::ofstream f(cenario);
+        f << "ledger = " << linha << "/ledger.txt\n"
+          << "transcript = " << linha << "/transcricao-" << papel << ".txt\n"
+          << roteiro;
+    }
+    auto manter = [&prefixoBiblioteca](std::string_view v) {
+        return v.rfind("QUENDO_MORRER", 0) != 0 && v.rfind("QUENDO_FALHAR", 0) != 0 &&
+               v.rfind("QUENDO_REGISTRO", 0) != 0 && v.rfind(prefixoBiblioteca, 0) != 0;
+    };
+    const std::string saida = linha + "/saida-" + papel + ".txt";
+    const FimDoFilho fim =
+        RodarFilho({programa, cenario, linha + "/tef", acao, linha + "/log-" + papel + ".txt"},
+                   std::move(variaveis), manter, saida);
+    Processo p;
+    if (!fim.iniciado) {
+        p.saida = "the child did not start";
+        return p;
+    }
+    p.morto = fim.morto;
+    p.codigo = fim.codigo;
+    if (fim.sinal != 0 && !p.morto)
+        p.saida = "killed by signal " + std::to_string(fim.sinal) + "\n";
+    std::ifstream f(saida, std::ios::binary);
+    p.saida.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return p;
 }
 
 } // namespace testsupport

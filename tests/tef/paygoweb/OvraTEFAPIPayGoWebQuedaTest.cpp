@@ -59,11 +59,7 @@ std::string Aprovada(const std::string& n, const char* mensagem = "APROVADA") {
            "\nresult.67 = 1\nresult.68 = L" + n + "\nresult.69 = E" + n + "\nresult.37 = 1999\n";
 }
 
-struct Processo {
-    bool morto = false; // by SIGKILL
-    int codigo = -1;    // exit code when it exited
-    std::string saida;
-};
+using testsupport::Processo;
 
 struct Transacao {
     char estado = '?';
@@ -95,35 +91,11 @@ std::vector<Transacao> Ledger(const fs::path& arquivo) {
     return ledger;
 }
 
-// Runs the child of CrashChild.cpp for one role of a row: its scenario, transcript, output and log
-// are files of the row named after the role, and the row's ledger is shared by its roles.
+// Runs the child of CrashChild.cpp for one role of a row.
 Processo Rodar(const fs::path& linha, const std::string& papel, const std::string& acao,
                const std::string& roteiro, std::vector<std::string> variaveis = {}) {
-    const fs::path cenario = linha / ("cenario-" + papel + ".txt");
-    std::ofstream(cenario) << "ledger = " << (linha / "ledger.txt").string() << "\n"
-                           << "transcript = " << (linha / ("transcricao-" + papel + ".txt")).string() << "\n"
-                           << roteiro;
-    // The failures and the library's scenario are this run's own, never the caller's.
-    auto manter = [](std::string_view v) {
-        return v.rfind("QUENDO_MORRER", 0) != 0 && v.rfind("QUENDO_FALHAR", 0) != 0 &&
-               v.rfind("QUENDO_REGISTRO", 0) != 0 && v.rfind("PGWEBLIB_", 0) != 0;
-    };
-    const std::string saida = (linha / ("saida-" + papel + ".txt")).string();
-    const testsupport::FimDoFilho fim =
-        testsupport::RodarFilho({QUENDO_PGWEB_CRASH_CHILD, cenario.string(), (linha / "tef").string(), acao,
-                                 (linha / ("log-" + papel + ".txt")).string()},
-                                std::move(variaveis), manter, saida);
-    Processo p;
-    if (!fim.iniciado) {
-        p.saida = "the child did not start";
-        return p;
-    }
-    p.morto = fim.morto;
-    p.codigo = fim.codigo;
-    if (fim.sinal != 0 && !p.morto)
-        p.saida = "killed by signal " + std::to_string(fim.sinal) + "\n";
-    p.saida += Ler(saida);
-    return p;
+    return testsupport::RodarPapel(QUENDO_PGWEB_CRASH_CHILD, "PGWEBLIB_", linha.string(), papel, acao,
+                                   roteiro, std::move(variaveis));
 }
 
 // Sale or cancellation sections with request numbers from `primeiro` on; a run needs at most

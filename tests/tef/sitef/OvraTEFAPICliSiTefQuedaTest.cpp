@@ -30,11 +30,7 @@ extern char** environ;
 
 namespace {
 
-struct Processo {
-    bool morto = false;
-    int codigo = -1;
-    std::string saida;
-};
+using testsupport::Processo;
 
 // Runs the child with the scenario in its environment; `matarApos` kills it once its output holds
 // that text.
@@ -142,34 +138,11 @@ const char* const FuncaoAprovada = "[function]\n"
                                    "cmd = 0|121|0|0|VIA CLIENTE\n"
                                    "cmd = 0|122|0|0|VIA LOJA\n";
 
-// Runs the new form of the child for one role of a row: its scenario, transcript, output and log are
-// files of the row named after the role; the row's ledger is shared by its roles.
+// Runs the new form of the child for one role of a row.
 Processo Rodar(const fs::path& linha, const std::string& papel, const std::string& acao,
                const std::string& funcoes, std::vector<std::string> variaveis = {}) {
-    const fs::path cenario = linha / ("cenario-" + papel + ".txt");
-    std::ofstream(cenario) << "ledger = " << (linha / "ledger.txt").string() << "\n"
-                           << "transcript = " << (linha / ("transcricao-" + papel + ".txt")).string() << "\n"
-                           << funcoes;
-    auto manter = [](std::string_view v) {
-        return v.rfind("QUENDO_MORRER", 0) != 0 && v.rfind("QUENDO_FALHAR", 0) != 0 &&
-               v.rfind("QUENDO_REGISTRO", 0) != 0 && v.rfind("CLISITEF_", 0) != 0;
-    };
-    const std::string saida = (linha / ("saida-" + papel + ".txt")).string();
-    const testsupport::FimDoFilho fim =
-        testsupport::RodarFilho({QUENDO_SITEF_CRASH_CHILD, cenario.string(), (linha / "tef").string(), acao,
-                                 (linha / ("log-" + papel + ".txt")).string()},
-                                std::move(variaveis), manter, saida);
-    Processo p;
-    if (!fim.iniciado) {
-        p.saida = "the child did not start";
-        return p;
-    }
-    p.morto = fim.morto;
-    p.codigo = fim.codigo;
-    if (fim.sinal != 0 && !p.morto)
-        p.saida = "killed by signal " + std::to_string(fim.sinal) + "\n";
-    p.saida += Ler(saida);
-    return p;
+    return testsupport::RodarPapel(QUENDO_SITEF_CRASH_CHILD, "CLISITEF_", linha.string(), papel, acao,
+                                   funcoes, std::move(variaveis));
 }
 
 struct Lancamento {
