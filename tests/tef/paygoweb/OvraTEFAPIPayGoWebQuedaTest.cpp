@@ -9,6 +9,7 @@
 
 #include "platform/FaultInjection.h"
 #include "tests/support/Filho.h"
+#include "tests/support/MatrizDeQuedas.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -195,78 +196,50 @@ TEST_P(QuedaEmCadaChamada, EveryTransactionEndsConfirmedOrUndoneOnceWhereverTheP
         ASSERT_EQ(ledger[1].estado, 'P');
     }
 
-    std::size_t chamadas = 0;
-    std::vector<std::size_t> falhas;
-    for (std::size_t n = 0; n == 0 || n <= chamadas; ++n) {
-        const std::string rotulo =
-            std::string(cenario.nome) + (n == 0 ? ", no kill" : ", killed at call " + std::to_string(n));
-        SCOPED_TRACE(rotulo);
-        const fs::path linha = base / ("linha-" + std::to_string(n));
-        fs::create_directories(linha);
-        if (cenario.comPagamentos) {
-            fs::copy(preparo / "tef", linha / "tef", fs::copy_options::recursive);
-            fs::copy_file(preparo / "ledger.txt", linha / "ledger.txt");
-        }
-
-        std::vector<std::string> variaveis = {std::string(platform::fault::RegistroDeChamadas) + "=" +
-                                              (linha / "chamadas.txt").string()};
-        if (n > 0)
-            variaveis.push_back(std::string(platform::fault::MorrerNaChamada) + "=" + std::to_string(n));
-        const Processo morto =
-            Rodar(linha, "queda", cenario.acao, Roteiro(101, cenario.cancelamentos), variaveis);
-        const auto registro = Linhas(Ler(linha / "chamadas.txt"));
-        if (n == 0) {
-            ASSERT_EQ(morto.codigo, 0) << morto.saida;
-            chamadas = registro.size();
-            ASSERT_GT(chamadas, 0u);
-        } else {
-            ASSERT_TRUE(morto.morto) << "call " << n << " was not reached:\n" << morto.saida;
-        }
-
-        std::vector<std::string> regras;
-        std::string saidas = "  the run" +
-                             std::string(n > 0 ? " (killed before: " + registro.back() + ")" : "") + ":\n" +
-                             Juntar(Linhas(morto.saida));
-        for (int reinicio = 1; reinicio <= static_cast<int>(cenario.reinicios.size()); ++reinicio) {
-            const std::string papel = "reinicio" + std::to_string(reinicio);
-            const std::string acao = cenario.reinicios[reinicio - 1];
-            const Processo p =
-                Rodar(linha, papel, acao, Roteiro(reinicio * 100 + 101, acao == "cancelar-ou-estornar"));
-            const auto saida = Linhas(p.saida);
-            saidas += "  restart " + std::to_string(reinicio) + ":\n" + Juntar(saida);
-            if (p.codigo < 0 || std::find(saida.begin(), saida.end(), "INICIALIZADO") == saida.end()) {
-                regras.push_back("restart " + std::to_string(reinicio) + " did not start");
-                const auto log = Linhas(Ler(linha / ("log-" + papel + ".txt")));
-                saidas += "  its log, last lines:\n" +
-                          Juntar(std::vector<std::string>(
-                              log.end() - std::min<std::ptrdiff_t>(log.size(), 12), log.end()));
+    testsupport::PercorrerMatrizDeQuedas(
+        base, cenario.nome,
+        [&](const testsupport::LinhaDeQueda& linha) {
+            if (cenario.comPagamentos) {
+                fs::copy(preparo / "tef", linha.pasta / "tef", fs::copy_options::recursive);
+                fs::copy_file(preparo / "ledger.txt", linha.pasta / "ledger.txt");
             }
-        }
-
-        const auto ledger = Ledger(linha / "ledger.txt");
-        std::string listagem;
-        const auto locais = RegistrosLocais(linha / "tef", listagem);
-        for (auto& r : Violacoes(ledger, locais))
-            regras.push_back(std::move(r));
-        if (!regras.empty()) {
-            falhas.push_back(n);
+        },
+        [&](const testsupport::LinhaDeQueda& linha) {
+            return Rodar(linha.pasta, "queda", cenario.acao, Roteiro(101, cenario.cancelamentos),
+                         linha.variaveis);
+        },
+        [&](const testsupport::LinhaDeQueda& linha, const Processo& morto) {
+            testsupport::Violacoes v;
+            std::string saidas =
+                "  the run" +
+                std::string(linha.n > 0 ? " (killed before: " + linha.registro.back() + ")" : "") + ":\n" +
+                Juntar(Linhas(morto.saida));
+            for (int reinicio = 1; reinicio <= static_cast<int>(cenario.reinicios.size()); ++reinicio) {
+                const std::string papel = "reinicio" + std::to_string(reinicio);
+                const std::string acao = cenario.reinicios[reinicio - 1];
+                const Processo p = Rodar(linha.pasta, papel, acao,
+                                         Roteiro(reinicio * 100 + 101, acao == "cancelar-ou-estornar"));
+                const auto saida = Linhas(p.saida);
+                saidas += "  restart " + std::to_string(reinicio) + ":\n" + Juntar(saida);
+                if (p.codigo < 0 || std::find(saida.begin(), saida.end(), "INICIALIZADO") == saida.end()) {
+                    v.regras.push_back("restart " + std::to_string(reinicio) + " did not start");
+                    const auto log = Linhas(Ler(linha.pasta / ("log-" + papel + ".txt")));
+                    saidas += "  its log, last lines:\n" +
+                              Juntar(std::vector<std::string>(
+                                  log.end() - std::min<std::ptrdiff_t>(log.size(), 12), log.end()));
+                }
+            }
+            const auto ledger = Ledger(linha.pasta / "ledger.txt");
+            std::string listagem;
+            const auto locais = RegistrosLocais(linha.pasta / "tef", listagem);
+            for (auto& r : Violacoes(ledger, locais))
+                v.regras.push_back(std::move(r));
             std::vector<std::string> linhasLedger;
             for (const auto& t : ledger)
                 linhasLedger.push_back(t.linha);
-            ADD_FAILURE() << rotulo << ":\n"
-                          << Juntar(regras, "  - ") << "  ledger:\n"
-                          << Juntar(linhasLedger) << "  working folder:\n"
-                          << listagem << saidas;
-        }
-        fs::remove_all(linha);
-    }
-    if (!falhas.empty()) {
-        std::string lista;
-        for (auto n : falhas)
-            lista += " " + std::to_string(n);
-        ADD_FAILURE() << cenario.nome << ": " << falhas.size() << " of " << chamadas + 1
-                      << " rows failed (0 = no kill):" << lista;
-    }
+            v.contexto = "  ledger:\n" + Juntar(linhasLedger) + "  working folder:\n" + listagem + saidas;
+            return v;
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 
 #include "platform/FaultInjection.h"
 #include "tests/support/Filho.h"
+#include "tests/support/MatrizDeQuedas.h"
 #include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -199,102 +200,75 @@ TEST_P(QuedaEmCadaChamada, EveryApprovedFunctionEndsConfirmedOrUndoneOnceWhereve
                     ::testing::ElementsAre("P|VENDA1|2|12,34|0"));
     }
 
-    std::size_t chamadas = 0;
-    std::vector<std::size_t> falhas;
-    for (std::size_t n = 0; n == 0 || n <= chamadas; ++n) {
-        const std::string rotulo =
-            std::string(cenario.nome) + (n == 0 ? ", no kill" : ", killed at call " + std::to_string(n));
-        SCOPED_TRACE(rotulo);
-        const fs::path linha = base / ("linha-" + std::to_string(n));
-        fs::create_directories(linha);
-        if (cenario.comPendente) {
-            fs::copy(preparo / "tef", linha / "tef", fs::copy_options::recursive);
-            fs::copy_file(preparo / "ledger.txt", linha / "ledger.txt");
-        }
-        std::vector<std::string> variaveis = {std::string(platform::fault::RegistroDeChamadas) + "=" +
-                                              (linha / "chamadas.txt").string()};
-        if (n > 0)
-            variaveis.push_back(std::string(platform::fault::MorrerNaChamada) + "=" + std::to_string(n));
-        const Processo morto =
-            Rodar(linha, "queda", cenario.acao, cenario.comPendente ? "" : FuncaoAprovada, variaveis);
-        const auto registro = LinhasDoArquivo((linha / "chamadas.txt").string());
-        if (n == 0) {
-            ASSERT_EQ(morto.codigo, 0) << morto.saida;
-            chamadas = registro.size();
-            ASSERT_GT(chamadas, 0u);
-        } else {
-            ASSERT_TRUE(morto.morto) << "call " << n << " was not reached:\n" << morto.saida;
-        }
-        // A kill between the host's answer to a finalisation and the record of it leaves the next
-        // start nothing to tell it went: it sends the same finalisation again, which the host
-        // refuses as already done. That is the one repeat allowed.
-        const auto transcricaoMorta = LinhasDoArquivo((linha / "transcricao-queda.txt").string());
-        const bool repeticaoPermitida =
-            n > 0 && !transcricaoMorta.empty() &&
-            transcricaoMorta.back().rfind("FinalizaFuncaoSiTefInterativo(", 0) == 0;
-
-        std::vector<std::string> regras;
-        std::string saidas = "  the run" +
-                             std::string(n > 0 ? " (killed before: " + registro.back() + ")" : "") + ":\n" +
-                             Recuado(LinhasDoArquivo((linha / "saida-queda.txt").string()));
-        for (int reinicio = 1; reinicio <= 2; ++reinicio) {
-            const std::string papel = "reinicio" + std::to_string(reinicio);
-            const Processo p = Rodar(linha, papel, cenario.reinicio, "");
-            saidas += "  restart " + std::to_string(reinicio) + ":\n" + Recuado({p.saida});
-            if (p.codigo != 0 || p.saida.find("INICIALIZADO") == std::string::npos)
-                regras.push_back("restart " + std::to_string(reinicio) + " did not start");
-        }
-
-        // What the working folder holds once everything settled.
-        std::string listagem;
-        bool registroLocal = false, registroPendente = false, localEstornado = false;
-        if (fs::exists(linha / "tef"))
-            for (const auto& e : fs::directory_iterator(linha / "tef")) {
-                const std::string nome = e.path().filename().string();
-                listagem += "    " + nome + "\n";
-                const std::string conteudo = Ler(e.path());
-                if (nome.rfind("CliSiTef_", 0) == 0)
-                    regras.push_back("a record left after two starts: " + nome);
-                if (nome.rfind("Ovra_", 0) == 0 &&
-                    conteudo.find("899-102 = VENDA1\r\n") != std::string::npos) {
-                    registroLocal = true;
-                    if (conteudo.find("899-001 = S\r\n") == std::string::npos)
-                        registroPendente = true;
-                    localEstornado = conteudo.find("899-002 = S\r\n") != std::string::npos;
-                }
+    testsupport::PercorrerMatrizDeQuedas(
+        base, cenario.nome,
+        [&](const testsupport::LinhaDeQueda& linha) {
+            if (cenario.comPendente) {
+                fs::copy(preparo / "tef", linha.pasta / "tef", fs::copy_options::recursive);
+                fs::copy_file(preparo / "ledger.txt", linha.pasta / "ledger.txt");
             }
-        if (registroPendente)
-            regras.push_back("a stored response still pending after two starts");
-        const auto ledger = Ledger(linha / "ledger.txt");
-        std::vector<std::string> linhasLedger;
-        for (const auto& l : ledger) {
-            linhasLedger.push_back(l.linha);
-            if (l.estado == 'P')
-                regras.push_back("left pending at the host: " + l.linha);
-            if (l.finalizacoes > (repeticaoPermitida ? 2 : 1))
-                regras.push_back("finalised more than once: " + l.linha);
-            if (l.estado == 'C' && !registroLocal)
-                regras.push_back("confirmed without a local record: " + l.linha);
-            if (registroLocal && !registroPendente && (l.estado == 'C') == localEstornado)
-                regras.push_back(std::string("the host and the local record disagree (") +
-                                 (localEstornado ? "undone" : "confirmed") + " here): " + l.linha);
-        }
-        if (!regras.empty()) {
-            falhas.push_back(n);
-            ADD_FAILURE() << rotulo << ":\n"
-                          << Recuado(regras, "  - ") << "  ledger:\n"
-                          << Recuado(linhasLedger) << "  working folder:\n"
-                          << listagem << saidas;
-        }
-        fs::remove_all(linha);
-    }
-    if (!falhas.empty()) {
-        std::string lista;
-        for (auto n : falhas)
-            lista += " " + std::to_string(n);
-        ADD_FAILURE() << cenario.nome << ": " << falhas.size() << " of " << chamadas + 1
-                      << " rows failed (0 = no kill):" << lista;
-    }
+        },
+        [&](const testsupport::LinhaDeQueda& linha) {
+            return Rodar(linha.pasta, "queda", cenario.acao, cenario.comPendente ? "" : FuncaoAprovada,
+                         linha.variaveis);
+        },
+        [&](const testsupport::LinhaDeQueda& linha, const Processo& morto) {
+            testsupport::Violacoes v;
+            // A kill between the host's answer to a finalisation and the record of it leaves the next
+            // start nothing to tell it went: it sends the same finalisation again, which the host
+            // refuses as already done. That is the one repeat allowed.
+            const auto transcricaoMorta = LinhasDoArquivo((linha.pasta / "transcricao-queda.txt").string());
+            const bool repeticaoPermitida =
+                linha.n > 0 && !transcricaoMorta.empty() &&
+                transcricaoMorta.back().rfind("FinalizaFuncaoSiTefInterativo(", 0) == 0;
+            std::string saidas =
+                "  the run" +
+                std::string(linha.n > 0 ? " (killed before: " + linha.registro.back() + ")" : "") + ":\n" +
+                Recuado({morto.saida});
+            for (int reinicio = 1; reinicio <= 2; ++reinicio) {
+                const std::string papel = "reinicio" + std::to_string(reinicio);
+                const Processo p = Rodar(linha.pasta, papel, cenario.reinicio, "");
+                saidas += "  restart " + std::to_string(reinicio) + ":\n" + Recuado({p.saida});
+                if (p.codigo != 0 || p.saida.find("INICIALIZADO") == std::string::npos)
+                    v.regras.push_back("restart " + std::to_string(reinicio) + " did not start");
+            }
+
+            // What the working folder holds once everything settled.
+            std::string listagem;
+            bool registroLocal = false, registroPendente = false, localEstornado = false;
+            if (fs::exists(linha.pasta / "tef"))
+                for (const auto& e : fs::directory_iterator(linha.pasta / "tef")) {
+                    const std::string nome = e.path().filename().string();
+                    listagem += "    " + nome + "\n";
+                    const std::string conteudo = Ler(e.path());
+                    if (nome.rfind("CliSiTef_", 0) == 0)
+                        v.regras.push_back("a record left after two starts: " + nome);
+                    if (nome.rfind("Ovra_", 0) == 0 &&
+                        conteudo.find("899-102 = VENDA1\r\n") != std::string::npos) {
+                        registroLocal = true;
+                        if (conteudo.find("899-001 = S\r\n") == std::string::npos)
+                            registroPendente = true;
+                        localEstornado = conteudo.find("899-002 = S\r\n") != std::string::npos;
+                    }
+                }
+            if (registroPendente)
+                v.regras.push_back("a stored response still pending after two starts");
+            std::vector<std::string> linhasLedger;
+            for (const auto& l : Ledger(linha.pasta / "ledger.txt")) {
+                linhasLedger.push_back(l.linha);
+                if (l.estado == 'P')
+                    v.regras.push_back("left pending at the host: " + l.linha);
+                if (l.finalizacoes > (repeticaoPermitida ? 2 : 1))
+                    v.regras.push_back("finalised more than once: " + l.linha);
+                if (l.estado == 'C' && !registroLocal)
+                    v.regras.push_back("confirmed without a local record: " + l.linha);
+                if (registroLocal && !registroPendente && (l.estado == 'C') == localEstornado)
+                    v.regras.push_back(std::string("the host and the local record disagree (") +
+                                       (localEstornado ? "undone" : "confirmed") + " here): " + l.linha);
+            }
+            v.contexto = "  ledger:\n" + Recuado(linhasLedger) + "  working folder:\n" + listagem + saidas;
+            return v;
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(SiTef, QuedaEmCadaChamada,
