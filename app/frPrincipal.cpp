@@ -438,9 +438,8 @@ QWidget* TfrmTefConfig::CriarBarraStatus() {
 
 QLineEdit* TfrmTefConfig::CaixaValor(QWidget* pai, const char* nome, TCampoValor campo) {
     QLineEdit* e = Texto(pai, nome);
-    e->setAlignment(Qt::AlignRight);
     e->setText("0,00");
-    e->installEventFilter(new TFiltroTeclasValor(e));
+    ConfigurarCaixaValor(e);
     connect(e, &QLineEdit::textEdited, this, [this, e, campo](const QString& texto) {
         Guardar([&] {
             const QString mostrado = Q(fNucleo->DigitarValor(campo, texto.toStdString()));

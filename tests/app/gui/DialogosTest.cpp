@@ -7,6 +7,7 @@
 #include "app/frMenuTEF.h"
 #include "app/frObtemCampo.h"
 
+#include "tests/app/support/CaixaValorTeste.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -259,6 +260,16 @@ TEST(FormIncluirPagamento, OpensOnCreditWithTheAmountDueAndSavesOnlyAPositiveAmo
     EXPECT_EQ(janela.result(), QDialog::Accepted);
     EXPECT_EQ(janela.Codigo(), "04");
     EXPECT_DOUBLE_EQ(janela.Valor(), 0.75);
+}
+
+TEST(FormIncluirPagamento, DigitsShiftInAtTheRightWhereverTheBoxWasClicked) {
+    for (const auto& clique : testsupport::CliquesNaCaixa()) {
+        TFormIncluirPagamento janela("0,00");
+        janela.show();
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::DigitarClicando(*Filho<QLineEdit>(janela, "edValorPago"), clique));
+        EXPECT_DOUBLE_EQ(janela.Valor(), 12.0) << clique.onde;
+    }
 }
 
 TEST(ConfiguraSerial, ShowsTheDeviceAndWritesEveryChangeBackKeepingFlowConsistent) {

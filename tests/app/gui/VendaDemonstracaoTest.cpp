@@ -7,6 +7,7 @@
 #include "app/ComprovanteVenda.h"
 #include "platform/Environment.h"
 #include "posprinter/OvraPreview.h"
+#include "tests/app/support/CaixaValorTeste.h"
 #include "tests/app/support/InteracaoRoteirizada.h"
 #include "tests/device/BlueZPrivado.h"
 #include "tests/support/StandIn.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using ::testing::ElementsAre;
@@ -224,6 +226,29 @@ TEST_F(VendaDemonstracao, ACreditAndACashPaymentEndTheSaleWithItsReceipt) {
     EXPECT_TRUE(Filho<QPlainTextEdit>("mImpressao")->toPlainText().isEmpty());
     EXPECT_TRUE(janela->ImagemPreview().isNull()) << "the preview starts again with the print-out";
     EXPECT_TRUE(Filho<QPushButton>("btMudarPagina")->isEnabled());
+}
+
+TEST_F(VendaDemonstracao, TheAmountBoxesTakeDigitsAtTheRightWhereverTheyWereClicked) {
+    Abrir();
+    Clicar("btMudarPagina");
+    TQuendoApp& nucleo = janela->Nucleo();
+    const struct {
+        const char* caixa;
+        std::function<Currency()> naVenda;
+    } casos[] = {
+        {"edValorInicial", [&] { return nucleo.Venda().ValorInicial; }},
+        {"edAcrescimo", [&] { return nucleo.Venda().TotalAcrescimo; }},
+    };
+    for (const auto& c : casos)
+        for (const auto& clique : testsupport::CliquesNaCaixa()) {
+            SCOPED_TRACE(std::string(c.caixa) + ", clicking " + clique.onde);
+            nucleo.SetStatusVenda(stsLivre);
+            nucleo.AtualizarCaixaLivreNaInterface();
+            auto* caixa = Filho<QLineEdit>(c.caixa);
+            ASSERT_EQ(caixa->text().toStdString(), "0,00");
+            ASSERT_NO_FATAL_FAILURE(testsupport::DigitarClicando(*caixa, clique));
+            EXPECT_EQ(c.naVenda(), Currency::FromCents(1200));
+        }
 }
 
 TEST_F(VendaDemonstracao, ExcluirOnTheHeaderOrAConfirmedPaymentOnlyLogsWhy) {
