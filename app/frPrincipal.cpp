@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -719,6 +720,18 @@ void TfrmTefConfig::closeEvent(QCloseEvent* e) {
         return;
     }
     QWidget::closeEvent(e);
+}
+
+void TfrmTefConfig::keyPressEvent(QKeyEvent* e) {
+    // "Pagamentos" is the operation page's default button: an Enter no control took presses it, as
+    // a dialog's default button would be.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && fPaginas->currentIndex() == 1 && btPagamentos->isVisible() && btPagamentos->isEnabled()) {
+        e->accept();
+        btPagamentos->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TfrmTefConfig::AdicionarLinhaLog(const std::string& linha) {

@@ -251,6 +251,35 @@ TEST_F(VendaDemonstracao, TheAmountBoxesTakeDigitsAtTheRightWhereverTheyWereClic
         }
 }
 
+TEST_F(VendaDemonstracao, EnterPressesPagamentosTheOperationPagesDefaultButton) {
+    Abrir();
+    Clicar("btMudarPagina");
+    auto* valorInicial = Filho<QLineEdit>("edValorInicial");
+    QTest::keyClick(valorInicial, Qt::Key_Return);
+    EXPECT_TRUE(Chamadas("pagamento").empty()) << "no sale yet: Pagamentos is disabled";
+
+    // Enter from the amount just typed, and the keypad's Enter from another box of the page.
+    const struct {
+        Qt::Key tecla;
+        const char* caixa;
+    } casos[] = {{Qt::Key_Return, "edValorInicial"}, {Qt::Key_Enter, "edDesconto"}};
+    std::size_t vendas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caixa);
+        QTest::keyClicks(valorInicial, "1000");
+        ASSERT_EQ(Status(), "EM VENDA");
+        interacao.Passo("pagamento", "01 10.00");
+        QTest::keyClick(Filho<QLineEdit>(c.caixa), c.tecla);
+        ASSERT_THAT(Chamadas("pagamento"), ::testing::SizeIs(++vendas));
+        EXPECT_EQ(Chamadas("pagamento").back(), "pagamento: -10,00");
+        EXPECT_EQ(Status(), "FINALIZADA");
+        QTest::keyClick(valorInicial, Qt::Key_Return);
+        EXPECT_THAT(Chamadas("pagamento"), ::testing::SizeIs(vendas))
+            << "a finished sale has no default button";
+        Clicar("btOperacao"); // "ESC - Liberar"
+    }
+}
+
 TEST_F(VendaDemonstracao, ExcluirOnTheHeaderOrAConfirmedPaymentOnlyLogsWhy) {
     // The credit, then the host's refund of it.
     standIn.Cenario(std::string(kCredito60) +
