@@ -450,7 +450,15 @@ void TQuendoApp::TestarPosPrinter() {
             pagina += l + "\r\n";
         fTela.ExibirEnviarImpressora(true);
         EnviarParaImpressao(pagina);
+        // The page has reached the printer only once its port closes cleanly; and a port kept open
+        // would answer the next test, made perhaps on another port, with this one's failure.
+        OvraPosPrinter1.Desativar();
     } catch (const std::exception& e) {
+        try {
+            OvraPosPrinter1.Desativar();
+        } catch (const std::exception&) {
+            // Already reported below: it is the same port's failure.
+        }
         fInteracao.ExibirErro(std::string("Falha ao ativar a Impressora\r\n") + e.what());
     }
 }

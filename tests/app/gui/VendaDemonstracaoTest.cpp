@@ -10,6 +10,7 @@
 #include "tests/app/support/CaixaValorTeste.h"
 #include "tests/app/support/InteracaoRoteirizada.h"
 #include "tests/device/BlueZPrivado.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/StandIn.h"
 #include "tests/support/TestSupport.h"
 
@@ -487,6 +488,23 @@ TEST_F(VendaDemonstracao, ThePrinterTestPrintsItsPageOrShowsWhyNot) {
     // (the file port starts its file again at each activation).
     Clicar("btTestarPosPrinter");
     PreviewE(primeira + Ler(impressora));
+}
+
+TEST_F(VendaDemonstracao, AfterANetworkPrinterDroppedThePrinterTestUsesThePortNowOnScreen) {
+    Abrir();
+    testsupport::Loopback rede;
+    auto* porta = Filho<QComboBox>("cbxPorta");
+    porta->setCurrentText(QString::fromStdString("TCP:127.0.0.1:" + rede.PortaTexto()));
+    Clicar("btTestarPosPrinter");
+    EXPECT_TRUE(Chamadas("erro").empty()) << Log();
+    // The printer drops the connection with the page unread.
+    rede.Aceitar();
+    rede.Resetar();
+
+    porta->setCurrentText(QString::fromStdString("FILE:" + impressora));
+    Clicar("btTestarPosPrinter");
+    EXPECT_TRUE(Chamadas("erro").empty()) << "no error of the port left behind";
+    EXPECT_THAT(Ler(impressora), HasSubstr("FONTE NEGRITO")) << Log();
 }
 
 TEST_F(VendaDemonstracao, ThePortListEndsWithTheThreeExamples) {
