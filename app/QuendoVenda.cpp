@@ -4,6 +4,7 @@
 #include "QuendoApp.h"
 
 #include "ComprovanteVenda.h"
+#include "MensagemErro.h"
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -407,7 +408,7 @@ void TQuendoApp::TestarTEF() {
             // Once: the end of the operation may already have shown the operator why it failed.
             fInteracao.ExibirErro(r.TextoEspecialOperador);
     } catch (const std::exception& e) {
-        fInteracao.ExibirErro("Falha ao ativar TEF " + nome + "\r\n" + e.what());
+        fInteracao.ExibirErro("Falha ao ativar TEF " + nome + "\r\n" + MensagemParaOperador(e));
     }
     if (!jaInicializado && OvraTEFAPI1.Inicializado()) {
         try {
@@ -459,7 +460,7 @@ void TQuendoApp::TestarPosPrinter() {
         } catch (const std::exception&) {
             // Already reported below: it is the same port's failure.
         }
-        fInteracao.ExibirErro(std::string("Falha ao ativar a Impressora\r\n") + e.what());
+        fInteracao.ExibirErro("Falha ao ativar a Impressora\r\n" + MensagemParaOperador(e));
     }
 }
 

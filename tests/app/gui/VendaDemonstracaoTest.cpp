@@ -6,6 +6,7 @@
 
 #include "app/ComprovanteVenda.h"
 #include "platform/Environment.h"
+#include "platform/PlatformError.h"
 #include "posprinter/OvraPreview.h"
 #include "tests/app/support/CaixaValorTeste.h"
 #include "tests/app/support/InteracaoRoteirizada.h"
@@ -505,6 +506,17 @@ TEST_F(VendaDemonstracao, AfterANetworkPrinterDroppedThePrinterTestUsesThePortNo
     Clicar("btTestarPosPrinter");
     EXPECT_TRUE(Chamadas("erro").empty()) << "no error of the port left behind";
     EXPECT_THAT(Ler(impressora), HasSubstr("FONTE NEGRITO")) << Log();
+}
+
+TEST_F(VendaDemonstracao, APrinterThatRefusesTheConnectionIsReportedInPortuguese) {
+    Abrir();
+    const std::string destino = "127.0.0.1:" + std::to_string(testsupport::PortaRecusada());
+    Filho<QComboBox>("cbxPorta")->setCurrentText(QString::fromStdString("TCP:" + destino));
+    interacao.Passo("erro");
+    Clicar("btTestarPosPrinter");
+    EXPECT_EQ(interacao.Chamadas.back(),
+              "erro: Falha ao ativar a Impressora\r\nNão foi possível conectar a " + destino + ": " +
+                  platform::TextoDoErro(std::make_error_code(std::errc::connection_refused)));
 }
 
 TEST_F(VendaDemonstracao, ThePortListEndsWithTheThreeExamples) {
