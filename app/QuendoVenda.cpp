@@ -105,7 +105,7 @@ void TQuendoApp::ClicarBotaoOperacao() {
         CancelarVenda();
         break;
     case bopCancelarEsperaTEF:
-        AdicionarLinhaLog("  Operação Cancelada Pelo Operador");
+        AdicionarLinhaLog(std::string("  ") + kOperacaoCanceladaPeloOperador);
         fCanceladoPeloOperador = true;
         break;
     case bopLiberarCaixa:

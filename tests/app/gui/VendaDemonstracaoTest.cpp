@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -279,6 +280,65 @@ TEST_F(VendaDemonstracao, EnterPressesPagamentosTheOperationPagesDefaultButton) 
         EXPECT_THAT(Chamadas("pagamento"), ::testing::SizeIs(vendas))
             << "a finished sale has no default button";
         Clicar("btOperacao"); // "ESC - Liberar"
+    }
+}
+
+// A wallet payment by QR code: the customer pays on the phone while the library answers "nothing yet"
+// until the host knows; the operator gives up on the wait, by Esc or by the button.
+TEST_F(VendaDemonstracao, AQRCodeWaitIsCancelledAtTheNextPollAndSaysSo) {
+    const struct {
+        const char* como;
+        std::function<void()> cancelar;
+    } casos[] = {
+        {"Esc", [this] { QTest::keyClick(janela.get(), Qt::Key_Escape); }},
+        {"the button", [this] { Clicar("btOperacao"); }},
+    };
+    testsupport::FixedClock relogio{platform::TDateTime{}}; // the library's polls are not waited for
+    Abrir();
+    Clicar("btMudarPagina");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.como);
+        standIn.Cenario(
+            "[transaction]\nduring.8055 = 00020101021226QRDADOS\nstep = capture\nrecord = 8055 20\n"
+            "rec.szPrompt = LEIA O QR CODE\nstep = nothing\nstep = nothing\nstep = nothing\n"
+            "step = nothing\nstep = 0\nresult.50 = 91\nresult.53 = PIX\nresult.66 = APROVADA\n"
+            "result.67 = 1\nresult.69 = E91\nresult.37 = 1000\n");
+        janela->Nucleo().SetStatusVenda(stsLivre);
+        QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "1000");
+        // The operator cancels while the library says "nothing yet" under the QR code.
+        std::size_t execucoesAoCancelar = 0;
+        QTimer olhar;
+        QObject::connect(&olhar, &QTimer::timeout, [&] {
+            // The capture that shows it, then the library's first "nothing yet".
+            if (!Filho<QLabel>("imgQRCode")->isVisible() || standIn.Transcricao("PW_iExecTransac").size() < 2)
+                return;
+            olhar.stop();
+            execucoesAoCancelar = standIn.Transcricao("PW_iExecTransac").size();
+            c.cancelar();
+        });
+        olhar.start(0);
+        interacao.Passo("pagamento", "05 10.00");
+        interacao.Passo("erro");
+        Clicar("btPagamentos");
+        EXPECT_FALSE(olhar.isActive()) << "the window never answered during the wait";
+        const auto transcricao = standIn.Transcricao();
+        const auto abortar = std::find(transcricao.begin(), transcricao.end(), "PW_iPPAbort() = 0");
+        ASSERT_NE(abortar, transcricao.end()) << Log();
+        EXPECT_EQ(std::count_if(transcricao.begin(), abortar,
+                                [](const std::string& l) { return l.starts_with("PW_iExecTransac"); }),
+                  execucoesAoCancelar + 1)
+            << "honoured at the next poll";
+        EXPECT_EQ(std::count_if(abortar, transcricao.end(),
+                                [](const std::string& l) { return l.starts_with("PW_iExecTransac"); }),
+                  0);
+        EXPECT_TRUE(Grade().empty()) << "nothing was paid";
+        EXPECT_EQ(Status(), "EM PAGAMENTO");
+        EXPECT_FALSE(Filho<QLabel>("imgQRCode")->isVisible());
+        EXPECT_THAT(Chamadas("erro"),
+                    ElementsAre("erro: Operação Cancelada Pelo Operador\nTRANSACAO FINALIZADA"))
+            << "first the cancel, then what the library said";
+        interacao.Chamadas.clear();
+        Clicar("btOperacao"); // "ESC - Cancelar" the sale: back to a free register
     }
 }
 
