@@ -483,9 +483,11 @@ void TQuendoApp::OvraTEFAPI1QuandoEsperarOperacao(TOvraTEFAPIOperacaoAPI Operaca
     if (fCanceladoPeloOperador) {
         fCanceladoPeloOperador = false;
         Cancelar = true;
+        fEsperaCancelada = true;
     } else if (fStatus != stsAguardandoTEF) {
         SetStatusVenda(stsAguardandoTEF);
         fCanceladoPeloOperador = false;
+        fEsperaCancelada = false;
     }
     fTela.ProcessarMensagens();
 }
@@ -530,6 +532,7 @@ void TQuendoApp::OvraTEFAPI1QuandoDetectarTransacaoPendente(TOvraTEFResp& Respos
 void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
     TOvraTEFResp& r = RespostaTEF;
     std::string resultado = r.TextoEspecialOperador;
+    const bool cancelada = std::exchange(fEsperaCancelada, false);
     AdicionarLinhaLog("");
     AdicionarLinhaLog("");
     AdicionarLinhaLog("------ Fim da Operação ------");
@@ -568,6 +571,11 @@ void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
                 break;
             }
         }
+        // The library may call the end of a cancelled wait anything ("TRANSACAO FINALIZADA"): the
+        // operator reads first that it was the cancel asked for, then what the library said.
+        if (cancelada)
+            resultado = resultado.empty() ? std::string(kOperacaoCanceladaPeloOperador)
+                                          : kOperacaoCanceladaPeloOperador + ("\n" + resultado);
         if (!resultado.empty()) {
             ++fFinsComErroExibidos;
             fInteracao.ExibirErro(resultado);

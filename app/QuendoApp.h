@@ -35,6 +35,9 @@ inline constexpr TOpcaoPendente kOpcoesPendente[] = {
     {"5 - Estorno, Erro no Dispensador", tefstsErroDispesador},
 };
 
+// The step line of the operator's cancel, and the lead of the box after a wait it ended.
+inline constexpr const char* kOperacaoCanceladaPeloOperador = "Operação Cancelada Pelo Operador";
+
 // What each sale status shows and enables, by status.
 const TEstadoTelaVenda& EstadoTelaVenda(TStatusVenda status);
 // "stsLivre", "stsEmPagamento", ...
@@ -229,6 +232,8 @@ private:
     // Hidden at start, so that the first TEF wait shows the button and Esc can cancel that wait too.
     TTipoBotaoOperacao fTipoBotao = bopNaoExibir;
     bool fCanceladoPeloOperador = false;
+    // The operator's cancel ended a wait of the operation running: its end says so.
+    bool fEsperaCancelada = false;
     bool fQRCodeVisivel = false;
     int fChamadasTEF = 0;
     // Error boxes the end of an operation has shown, so that a caller does not show the same again.

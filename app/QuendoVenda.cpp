@@ -4,6 +4,7 @@
 #include "QuendoApp.h"
 
 #include "ComprovanteVenda.h"
+#include "MensagemErro.h"
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -104,7 +105,7 @@ void TQuendoApp::ClicarBotaoOperacao() {
         CancelarVenda();
         break;
     case bopCancelarEsperaTEF:
-        AdicionarLinhaLog("  Operação Cancelada Pelo Operador");
+        AdicionarLinhaLog(std::string("  ") + kOperacaoCanceladaPeloOperador);
         fCanceladoPeloOperador = true;
         break;
     case bopLiberarCaixa:
@@ -407,7 +408,7 @@ void TQuendoApp::TestarTEF() {
             // Once: the end of the operation may already have shown the operator why it failed.
             fInteracao.ExibirErro(r.TextoEspecialOperador);
     } catch (const std::exception& e) {
-        fInteracao.ExibirErro("Falha ao ativar TEF " + nome + "\r\n" + e.what());
+        fInteracao.ExibirErro("Falha ao ativar TEF " + nome + "\r\n" + MensagemParaOperador(e));
     }
     if (!jaInicializado && OvraTEFAPI1.Inicializado()) {
         try {
@@ -450,8 +451,16 @@ void TQuendoApp::TestarPosPrinter() {
             pagina += l + "\r\n";
         fTela.ExibirEnviarImpressora(true);
         EnviarParaImpressao(pagina);
+        // The page has reached the printer only once its port closes cleanly; and a port kept open
+        // would answer the next test, made perhaps on another port, with this one's failure.
+        OvraPosPrinter1.Desativar();
     } catch (const std::exception& e) {
-        fInteracao.ExibirErro(std::string("Falha ao ativar a Impressora\r\n") + e.what());
+        try {
+            OvraPosPrinter1.Desativar();
+        } catch (const std::exception&) {
+            // Already reported below: it is the same port's failure.
+        }
+        fInteracao.ExibirErro("Falha ao ativar a Impressora\r\n" + MensagemParaOperador(e));
     }
 }
 

@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -17,7 +19,11 @@ QListWidget* Lista(QWidget* pai, const char* nome, const QStringList& itens) {
     auto* l = new QListWidget(pai);
     l->setObjectName(nome);
     l->addItems(itens);
-    l->setFixedHeight(l->sizeHintForRow(0) * static_cast<int>(itens.size()) + 4);
+    // Every item shows, with no scroll bar: the frame is the style's, known once polished.
+    l->ensurePolished();
+    l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setFixedHeight(l->sizeHintForRow(0) * static_cast<int>(itens.size()) + 2 * l->frameWidth());
     return l;
 }
 
@@ -32,8 +38,8 @@ TfrConfiguraSerial::TfrConfiguraSerial(std::function<void(const std::function<vo
     : QDialog(parent, Qt::Tool), fGuardar(std::move(guardar)) {
     setObjectName("frConfiguraSerial");
     setWindowTitle("Porta Serial");
+    // No smaller than its layout needs, so the lists and their labels never run into each other.
     resize(200, 391);
-    setMinimumSize(180, 350);
 
     fPorta = new QComboBox(this);
     fPorta->setObjectName("cmbPortaSerial");
@@ -58,22 +64,36 @@ TfrConfiguraSerial::TfrConfiguraSerial(std::function<void(const std::function<vo
     botoes->setObjectName("botoes");
 
     auto* v = new QVBoxLayout(this);
-    const auto rotulo = [&](const char* texto, QWidget* controle) {
+    const auto rotulo = [this](const char* texto, QWidget* controle) {
         auto* l = new QLabel(texto, this);
         l->setBuddy(controle);
-        v->addWidget(l);
-        v->addWidget(controle);
+        return l;
     };
-    rotulo("&Porta Serial", fPorta);
-    rotulo("&Baud rate (Bits por Segundo)", fBaud);
-    rotulo("&Data Bits (Bits de Dados)", fData);
-    rotulo("&Parity (Paridade)", fParity);
-    rotulo("&Stop Bits (Bits de Parada)", fStop);
-    rotulo("&Handshaking (Controle de Fluxo)", fHandShake);
+    v->addWidget(rotulo("&Porta Serial", fPorta));
+    v->addWidget(fPorta);
+    v->addWidget(rotulo("&Baud rate (Bits por Segundo)", fBaud));
+    v->addWidget(fBaud);
+    // The four lists two by two, each under its label: one column of them does not fit a screen's
+    // dialog without squeezing them.
+    auto* listas = new QGridLayout;
+    const std::pair<const char*, QListWidget*> rotulosListas[] = {
+        {"&Data Bits (Bits de Dados)", fData},
+        {"&Parity (Paridade)", fParity},
+        {"&Stop Bits (Bits de Parada)", fStop},
+        {"&Handshaking (Controle de Fluxo)", fHandShake},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const auto& [texto, lista] = rotulosListas[i];
+        const int linha = i / 2 * 2, coluna = i % 2;
+        listas->addWidget(rotulo(texto, lista), linha, coluna);
+        listas->addWidget(lista, linha + 1, coluna, Qt::AlignTop);
+    }
+    v->addLayout(listas);
     auto* fluxo = new QHBoxLayout;
     fluxo->addWidget(fHardFlow);
     fluxo->addWidget(fSoftFlow);
     v->addLayout(fluxo);
+    v->addStretch();
     v->addWidget(botoes);
     connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -8,15 +8,25 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 bool TFiltroTeclasValor::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() != QEvent::KeyPress)
+    auto* caixa = qobject_cast<QLineEdit*>(o);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // The middle button pastes the selection where it clicks.
+        return static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton;
+    case QEvent::KeyPress:
+        break;
+    default:
         return QObject::eventFilter(o, e);
+    }
     const auto* k = static_cast<QKeyEvent*>(e);
     switch (k->key()) {
-    case Qt::Key_Backspace:
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
@@ -25,7 +35,26 @@ bool TFiltroTeclasValor::eventFilter(QObject* o, QEvent* e) {
         break;
     }
     const QString t = k->text();
-    return !(t.size() == 1 && t[0] >= QChar('0') && t[0] <= QChar('9'));
+    const bool digito = t.size() == 1 && t[0] >= QChar('0') && t[0] <= QChar('9');
+    // Ctrl+Backspace would take a whole group of digits.
+    const bool apagar = k->key() == Qt::Key_Backspace && !(k->modifiers() & Qt::ControlModifier);
+    if (!digito && !apagar)
+        return true;
+    // The amount is its digits read as cents: a digit typed anywhere but at the end, or a digit
+    // taken from anywhere but the end, would multiply or cut it. Whatever was clicked or selected,
+    // the key works at the end.
+    if (caixa != nullptr) {
+        caixa->deselect();
+        caixa->end(false);
+    }
+    return false;
+}
+
+void ConfigurarCaixaValor(QLineEdit* caixa) {
+    caixa->setAlignment(Qt::AlignRight);
+    caixa->installEventFilter(new TFiltroTeclasValor(caixa));
+    caixa->setContextMenuPolicy(Qt::NoContextMenu);
+    caixa->setAcceptDrops(false);
 }
 
 TFormIncluirPagamento::TFormIncluirPagamento(const QString& valor, QWidget* parent) : QDialog(parent) {
@@ -38,9 +67,8 @@ TFormIncluirPagamento::TFormIncluirPagamento(const QString& valor, QWidget* pare
     fForma->setCurrentIndex(2);
     fValor = new QLineEdit(this);
     fValor->setObjectName("edValorPago");
-    fValor->setAlignment(Qt::AlignRight);
     fValor->setMaxLength(20);
-    fValor->installEventFilter(new TFiltroTeclasValor(fValor));
+    ConfigurarCaixaValor(fValor);
     fGravar = new QPushButton("Gravar", this);
     fGravar->setObjectName("btGravar");
     fGravar->setDefault(true);

@@ -20,6 +20,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 
+// Makes `caixa` an amount box: digits go in at the right and Backspace takes the last one, wherever
+// the mouse left the caret; nothing is pasted or dropped into it.
+void ConfigurarCaixaValor(QLineEdit* caixa);
+
 class TFormIncluirPagamento : public QDialog {
     Q_OBJECT
 public:

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,8 +48,17 @@ constexpr int kLarguraEstreita = 340;
 // dots across (an 80 mm paper's 576 dots in 288 picture elements), its scroll bar and frame.
 constexpr int kLarguraPreview = preview::kLargura80mm / 2;
 constexpr int kLarguraColunaPreview = kLarguraPreview + 24;
-constexpr int kLarguraLarga = 1128 + kLarguraColunaPreview + 8;
 constexpr int kAltura = 611;
+// The columns' places: the narrow column, then (in "config") the preview's, then the pages. The pages
+// never get narrower than the payments grid needs to show its columns whole, with its frame and a
+// vertical scroll bar; the preview narrows first, and folds away when too narrow to show a receipt.
+constexpr int kMargem = 8;
+constexpr int kMargemInferior = 7;
+constexpr int kXSegundaColuna = 345;
+constexpr int kLarguraPaginas = 753 + 60;
+constexpr int kLarguraMinimaPreview = 160;
+constexpr int kLarguraLarga = kXSegundaColuna + kLarguraColunaPreview + kMargem + kLarguraPaginas + kMargem;
+constexpr int kLarguraMinimaLarga = kXSegundaColuna + kLarguraPaginas + kMargem;
 constexpr int kLadoQRCode = 270;
 constexpr const char* kSite = "https://brelvo.example/quendo";
 
@@ -119,23 +129,19 @@ TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumento
     setAutoFillBackground(true);
     setFixedSize(kLarguraEstreita, kAltura);
 
-    QWidget* esquerda = CriarColunaEsquerda();
-    esquerda->setGeometry(8, 8, 326, 604 - 8);
+    fEsquerda = CriarColunaEsquerda();
     fColunaPreview = CriarColunaPreview();
-    fColunaPreview->setGeometry(345, 8, kLarguraColunaPreview, 604 - 8);
     fColunaPreview->hide();
     fDireita = new QWidget(this);
     fDireita->setObjectName("pDireita");
-    fDireita->setGeometry(345, 8, 753, 604 - 8);
     fBarraStatus = CriarBarraStatus();
-    fBarraStatus->setGeometry(0, 0, 753, kAlturaBarra - 4);
     fPaginas = new QTabWidget(fDireita);
     fPaginas->setObjectName("pgPrincipal");
-    fPaginas->setGeometry(0, kAlturaBarra, 753, 596 - kAlturaBarra);
     fPaginas->addTab(CriarPaginaConfiguracao(), "Configuração");
     fPaginas->addTab(CriarPaginaOperacao(), "Operação");
     // Pages change only through the switch button, which activates and releases what they need.
     fPaginas->tabBar()->hide();
+    Dispor();
 
     fTimer = new QTimer(this);
     fTimer->setObjectName("tmrParaExecutarOpcaoDaDllAposShow");
@@ -261,7 +267,8 @@ QWidget* TfrmTefConfig::CriarColunaPreview() {
     v->addWidget(titulo);
     fRolagemPreview = new QScrollArea(coluna);
     fRolagemPreview->setObjectName("saPreview");
-    fRolagemPreview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrowed on a small screen, the paper scrolls sideways.
+    fRolagemPreview->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     fRolagemPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fRolagemPreview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     fPreview = new QLabel;
@@ -438,9 +445,8 @@ QWidget* TfrmTefConfig::CriarBarraStatus() {
 
 QLineEdit* TfrmTefConfig::CaixaValor(QWidget* pai, const char* nome, TCampoValor campo) {
     QLineEdit* e = Texto(pai, nome);
-    e->setAlignment(Qt::AlignRight);
     e->setText("0,00");
-    e->installEventFilter(new TFiltroTeclasValor(e));
+    ConfigurarCaixaValor(e);
     connect(e, &QLineEdit::textEdited, this, [this, e, campo](const QString& texto) {
         Guardar([&] {
             const QString mostrado = Q(fNucleo->DigitarValor(campo, texto.toStdString()));
@@ -680,24 +686,72 @@ void TfrmTefConfig::showEvent(QShowEvent* e) {
     if (fMostrada)
         return;
     fMostrada = true;
-    if (screen() != nullptr)
-        move(screen()->availableGeometry().center() - rect().center());
+    Posicionar();
     // The show step may open a trace box: it runs once the window is on screen, not inside the
     // show event.
     QTimer::singleShot(0, this, [this] { Guardar([this] { AoMostrar(); }); });
+}
+
+QMargins TfrmTefConfig::Moldura() const {
+    const QRect moldura = frameGeometry(), janela = geometry();
+    return {janela.left() - moldura.left(), janela.top() - moldura.top(), moldura.right() - janela.right(),
+            moldura.bottom() - janela.bottom()};
+}
+
+void TfrmTefConfig::Posicionar() {
+    if (screen() == nullptr)
+        return;
+    const QRect tela = screen()->availableGeometry();
+    QRect moldura(QPoint(), size().grownBy(Moldura()));
+    moldura.moveCenter(tela.center());
+    // A window larger than the screen keeps its title bar and left edge on it.
+    move(std::max(moldura.left(), tela.left()), std::max(moldura.top(), tela.top()));
+}
+
+void TfrmTefConfig::Dispor() {
+    const int altura = height() - kMargem - kMargemInferior;
+    fEsquerda->setGeometry(kMargem, kMargem, 326, altura);
+    int x = kXSegundaColuna;
+    int largura = kLarguraPaginas;
+    if (fLarga) {
+        const int preview = std::min(kLarguraColunaPreview, width() - x - kLarguraPaginas - 2 * kMargem);
+        fColunaPreview->setVisible(preview >= kLarguraMinimaPreview);
+        if (preview >= kLarguraMinimaPreview) {
+            fColunaPreview->setGeometry(x, kMargem, preview, altura);
+            x += preview + kMargem;
+        }
+        largura = width() - x - kMargem;
+    }
+    // Outside the narrow window the pages are still laid out: the action modes keep them there.
+    fDireita->setGeometry(x, kMargem, largura, altura);
+    fBarraStatus->setGeometry(0, 0, largura, kAlturaBarra - 4);
+    fPaginas->setGeometry(0, kAlturaBarra, largura, altura - kAlturaBarra);
+}
+
+void TfrmTefConfig::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Dispor();
 }
 
 void TfrmTefConfig::AoMostrar() {
     const std::string& modo = fNucleo->ModoExecucao();
     fNucleo->ExibirRastro("Modo de execução: " + modo);
     if (fNucleo->ModoConfig()) {
-        fPaginas->move(8, fPaginas->y());
-        fBarraStatus->move(8, fBarraStatus->y());
-        fColunaPreview->show();
-        fDireita->move(fColunaPreview->geometry().right() + 1 + 8, fDireita->y());
-        setFixedSize(kLarguraLarga, kAltura);
+        fLarga = true;
+        // As wide as the design asks where the screen has room, else as the screen allows; the
+        // operator may resize it.
+        setMinimumSize(kLarguraMinimaLarga, kAltura);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        const QMargins moldura = Moldura();
+        const int cabe = screen() != nullptr
+                             ? screen()->availableGeometry().width() - moldura.left() - moldura.right()
+                             : kLarguraLarga;
+        resize(std::clamp(cabe, kLarguraMinimaLarga, kLarguraLarga), kAltura);
+        Dispor();
         fDireita->show();
         fPaginas->setCurrentIndex(0);
+        // Placed again at its final size: centred at the narrow width, it would run off the screen.
+        Posicionar();
         return;
     }
     fBarraStatus->hide();
@@ -720,6 +774,18 @@ void TfrmTefConfig::closeEvent(QCloseEvent* e) {
         return;
     }
     QWidget::closeEvent(e);
+}
+
+void TfrmTefConfig::keyPressEvent(QKeyEvent* e) {
+    // "Pagamentos" is the operation page's default button: an Enter no control took presses it, as
+    // a dialog's default button would be.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && fPaginas->currentIndex() == 1 && btPagamentos->isVisible() && btPagamentos->isEnabled()) {
+        e->accept();
+        btPagamentos->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TfrmTefConfig::AdicionarLinhaLog(const std::string& linha) {

@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -67,10 +68,18 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void Guardar(const std::function<void()>& f);
     void AoMostrar();
+    // The columns' places for the window's size.
+    void Dispor();
+    // Centred on its screen's free area, and never off its top or left edge.
+    void Posicionar();
+    // The window manager's frame around the window (none before it is shown).
+    QMargins Moldura() const;
     QWidget* CriarColunaEsquerda();
     QWidget* CriarPaginaConfiguracao();
     QWidget* CriarBarraStatus();
@@ -83,6 +92,7 @@ private:
     void AbrirSerial();
     void AbrirArquivoLog();
 
+    QWidget* fEsquerda = nullptr;
     QLabel* fMsgOperador = nullptr;
     QLabel* fMsgCliente = nullptr;
     QGroupBox* fPainelOperador = nullptr;
@@ -122,5 +132,7 @@ private:
     QImage fImagemQRCode;
     QImage fImagemPreview;
     bool fMostrada = false;
+    // "config": the preview's column and the pages are inside the window.
+    bool fLarga = false;
     std::unique_ptr<TQuendoApp> fNucleo;
 };

@@ -160,9 +160,20 @@ bool TOvraTEFPGWebAPI::ExecutarTransacao() {
             GravarLog("  " + PWRETParaString(ret) + ", NumParams: " + std::to_string(quantidade));
             if (ret == PWRET_OK)
                 break;
-            if (ret == PWRET_NOTHING)
+            if (ret == PWRET_NOTHING) {
+                // With a QR code on show the customer pays on the phone, and the library answers
+                // "nothing yet" until the host knows: that wait is the operator's to give up, at each
+                // poll, as the QR display itself is.
+                if (!fpUltimoQRCode.empty()) {
+                    bool cancelar = false;
+                    AguardarPinPad(ppLerQRCode, cancelar);
+                    if (cancelar) {
+                        ret = AbortarTransacao();
+                        break;
+                    }
+                }
                 Relogio().Dormir(EsperaPoll);
-            else if (ret == PWRET_MOREDATA) {
+            } else if (ret == PWRET_MOREDATA) {
                 // Never more records than the array holds, whatever count the library wrote back.
                 const auto n = static_cast<std::size_t>(std::clamp<int>(quantidade, 0, NumRegistros));
                 // A menu can hold no more options than its arrays; a larger count would read past them.

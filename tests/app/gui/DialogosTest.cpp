@@ -7,11 +7,13 @@
 #include "app/frMenuTEF.h"
 #include "app/frObtemCampo.h"
 
+#include "tests/app/support/CaixaValorTeste.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -261,6 +263,16 @@ TEST(FormIncluirPagamento, OpensOnCreditWithTheAmountDueAndSavesOnlyAPositiveAmo
     EXPECT_DOUBLE_EQ(janela.Valor(), 0.75);
 }
 
+TEST(FormIncluirPagamento, DigitsShiftInAtTheRightWhereverTheBoxWasClicked) {
+    for (const auto& clique : testsupport::CliquesNaCaixa()) {
+        TFormIncluirPagamento janela("0,00");
+        janela.show();
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::DigitarClicando(*Filho<QLineEdit>(janela, "edValorPago"), clique));
+        EXPECT_DOUBLE_EQ(janela.Valor(), 12.0) << clique.onde;
+    }
+}
+
 TEST(ConfiguraSerial, ShowsTheDeviceAndWritesEveryChangeBackKeepingFlowConsistent) {
     std::vector<std::string> erros;
     TfrConfiguraSerial janela([&](const std::function<void()>& f) {
@@ -297,6 +309,42 @@ TEST(ConfiguraSerial, ShowsTheDeviceAndWritesEveryChangeBackKeepingFlowConsisten
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_NE(erros[0].find("rápido"), std::string::npos);
     EXPECT_EQ(janela.Device.Baud(), 9600);
+}
+
+TEST(ConfiguraSerial, AtItsDefaultSizeNothingOverlapsAndEveryListShowsAllItsItems) {
+    TfrConfiguraSerial janela([](const std::function<void()>& f) { f(); });
+    janela.show();
+    // Every label and control, where it is in the window.
+    std::vector<std::pair<QWidget*, QRect>> controles;
+    for (QWidget* w : janela.findChildren<QWidget*>())
+        if (w->isVisible() &&
+            (qobject_cast<QLabel*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QListWidget*>(w) ||
+             qobject_cast<QCheckBox*>(w) || qobject_cast<QDialogButtonBox*>(w)))
+            controles.emplace_back(w, QRect(w->mapTo(&janela, QPoint(0, 0)), w->size()));
+    ASSERT_EQ(controles.size(), 15u) << "six labels, two boxes, four lists, two flags, the buttons";
+    const auto nome = [](QWidget* w) {
+        return w->objectName().isEmpty() ? std::string(w->metaObject()->className())
+                                         : w->objectName().toStdString();
+    };
+    for (const auto& [w, onde] : controles) {
+        EXPECT_TRUE(janela.rect().contains(onde)) << nome(w) << " lies outside the window";
+        for (const auto& [outro, ondeOutro] : controles) {
+            if (outro != w) {
+                EXPECT_FALSE(onde.intersects(ondeOutro)) << nome(w) << " overlaps " << nome(outro);
+            }
+        }
+        if (const auto* rotulo = qobject_cast<QLabel*>(w)) {
+            EXPECT_GE(rotulo->width(), rotulo->sizeHint().width())
+                << rotulo->text().toStdString() << " is cut";
+        }
+    }
+    for (const char* nome : {"cmbDataBits", "cmbParity", "cmbStopBits", "cmbHandShaking"}) {
+        auto* lista = Filho<QListWidget>(janela, nome);
+        for (int i = 0; i < lista->count(); ++i) {
+            EXPECT_TRUE(lista->viewport()->rect().contains(lista->visualItemRect(lista->item(i))))
+                << nome << ": \"" << lista->item(i)->text().toStdString() << "\" is hidden";
+        }
+    }
 }
 
 } // namespace

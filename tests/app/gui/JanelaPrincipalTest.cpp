@@ -9,11 +9,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -31,13 +34,17 @@ struct Janela {
     testsupport::InteracaoRoteirizada interacao;
     std::unique_ptr<TfrmTefConfig> janela;
 
-    explicit Janela(const std::string& modo) {
+    explicit Janela(const std::string& modo, QScreen* tela = nullptr) {
         platform::UnsetEnv(kVariavelRastro);
         interacao.RastrosLivres = true;
         TArgumentos args;
         args.ModoExecucao = modo;
         janela = std::make_unique<TfrmTefConfig>(interacao, args, pasta.file("Quendo.ini"),
                                                  pasta.file("Venda.ini"));
+        if (tela != nullptr) {
+            janela->setScreen(tela);
+            janela->move(tela->geometry().topLeft());
+        }
         janela->show();
         // The show step runs right after the window is on screen.
         QCoreApplication::processEvents();
@@ -56,9 +63,10 @@ TEST(JanelaPrincipal, TheLayoutOfEachMode) {
         int largura;
         bool paginas, impressao, timer, preview;
     };
-    // "config" is widened by the preview's column, between the print-out area and the pages.
+    // "config" is widened by the preview's column, between the print-out area and the pages, and by
+    // the room the payments grid needs to show its columns whole.
     const Caso casos[] = {
-        {"config", 1448, true, true, false, true},
+        {"config", 1486, true, true, false, true},
         {"ativar", 340, true, false, true, false},
         {"admin", 340, true, true, true, false},
         {"Venda", 340, false, true, false, false}, // unknown: the idle narrow window
@@ -79,6 +87,80 @@ TEST(JanelaPrincipal, TheLayoutOfEachMode) {
         j.Timer()->stop();
         EXPECT_EQ(j.janela->windowTitle().toStdString(), "Brelvo TEF API");
         EXPECT_EQ(j.interacao.Chamadas.back(), std::string("rastro: Modo de execução: ") + c.modo);
+    }
+}
+
+// The screen of the tests' desktop with this size (MainQt.cpp lays out two).
+QScreen* Tela(QSize tamanho) {
+    for (QScreen* t : QGuiApplication::screens())
+        if (t->geometry().size() == tamanho)
+            return t;
+    return nullptr;
+}
+
+// Whether the control shows whole inside its window.
+::testing::AssertionResult Inteiro(QWidget* w) {
+    const QRect onde(w->mapTo(w->window(), QPoint()), w->size());
+    if (w->isVisible() && w->window()->rect().contains(onde))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << w->objectName().toStdString() << " at " << onde.x() << "," << onde.y() << " " << onde.width()
+           << "x" << onde.height() << (w->isVisible() ? "" : " (hidden)") << ", the window "
+           << w->window()->width() << "x" << w->window()->height();
+}
+
+TEST(JanelaPrincipal, TheConfigWindowFitsItsScreenWholeAndCanBeResized) {
+    const struct {
+        QSize tela;
+        int largura; // the window's, or 0: as wide as the screen allows
+    } casos[] = {{{1600, 1000}, 1486}, {{1366, 768}, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tela.width()) + "x" + std::to_string(c.tela.height()));
+        QScreen* tela = Tela(c.tela);
+        ASSERT_NE(tela, nullptr) << "the widget tests' desktop has this screen";
+        Janela j("config", tela);
+        QCoreApplication::processEvents();
+        QWidget& w = *j.janela;
+        const QRect livre = tela->availableGeometry();
+        const QRect moldura = w.frameGeometry();
+        EXPECT_TRUE(livre.contains(moldura)) << "the window at " << moldura.x() << "," << moldura.y() << " "
+                                             << moldura.width() << "x" << moldura.height();
+        if (c.largura != 0)
+            EXPECT_EQ(w.width(), c.largura);
+        else
+            EXPECT_EQ(moldura.width(), livre.width());
+        EXPECT_EQ(w.height(), 611);
+        EXPECT_LT(w.minimumWidth(), w.maximumWidth()) << "it can be resized";
+        EXPECT_LT(w.minimumHeight(), w.maximumHeight()) << "it can be resized";
+
+        // Both groups of the configuration page, their buttons and the page switch.
+        for (const char* nome : {"cbxGP", "edEstabCNPJ", "cbxPorta", "btSerial", "btProcuraImpressoras",
+                                 "btTestarPosPrinter", "btSalvarParametros", "btLerParametros", "btTestarTEF",
+                                 "btMudarPagina", "btLimparLog", "mLog", "lSite"})
+            EXPECT_TRUE(Inteiro(j.Filho<QWidget>(nome)));
+        auto* preview = j.Filho<QWidget>("pPreview");
+        EXPECT_TRUE(Inteiro(preview)) << "the preview narrows before anything else";
+        EXPECT_LT(preview->geometry().right(), j.Filho<QWidget>("pDireita")->x());
+        // The operation page's grid, whole, its columns as wide as designed.
+        j.Filho<QTabWidget>("pgPrincipal")->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        auto* grade = j.Filho<QTableWidget>("sgPagamentos");
+        EXPECT_TRUE(Inteiro(grade));
+        const int larguras[] = {35, 150, 100, 110, 110, 100, 140};
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(grade->columnWidth(i), larguras[i]) << i;
+        std::printf("grade viewport %d header %d\n", grade->viewport()->width(),
+                    grade->horizontalHeader()->length());
+        for (const char* nome : {"edValorInicial", "edTroco", "btPagamentos", "btLimparImpressao"})
+            EXPECT_TRUE(Inteiro(j.Filho<QWidget>(nome)));
+
+        // Narrowed as far as it goes, the preview folds away and the pages stay whole.
+        w.resize(w.minimumWidth(), w.height() + 100);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(preview->isVisible());
+        EXPECT_TRUE(Inteiro(grade));
+        EXPECT_TRUE(Inteiro(j.Filho<QWidget>("btPagamentos")));
+        EXPECT_TRUE(Inteiro(j.Filho<QWidget>("mLog")));
     }
 }
 

@@ -6,9 +6,12 @@
 
 #include "app/ComprovanteVenda.h"
 #include "platform/Environment.h"
+#include "platform/PlatformError.h"
 #include "posprinter/OvraPreview.h"
+#include "tests/app/support/CaixaValorTeste.h"
 #include "tests/app/support/InteracaoRoteirizada.h"
 #include "tests/device/BlueZPrivado.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/StandIn.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using ::testing::ElementsAre;
@@ -224,6 +229,117 @@ TEST_F(VendaDemonstracao, ACreditAndACashPaymentEndTheSaleWithItsReceipt) {
     EXPECT_TRUE(Filho<QPlainTextEdit>("mImpressao")->toPlainText().isEmpty());
     EXPECT_TRUE(janela->ImagemPreview().isNull()) << "the preview starts again with the print-out";
     EXPECT_TRUE(Filho<QPushButton>("btMudarPagina")->isEnabled());
+}
+
+TEST_F(VendaDemonstracao, TheAmountBoxesTakeDigitsAtTheRightWhereverTheyWereClicked) {
+    Abrir();
+    Clicar("btMudarPagina");
+    TQuendoApp& nucleo = janela->Nucleo();
+    const struct {
+        const char* caixa;
+        std::function<Currency()> naVenda;
+    } casos[] = {
+        {"edValorInicial", [&] { return nucleo.Venda().ValorInicial; }},
+        {"edAcrescimo", [&] { return nucleo.Venda().TotalAcrescimo; }},
+    };
+    for (const auto& c : casos)
+        for (const auto& clique : testsupport::CliquesNaCaixa()) {
+            SCOPED_TRACE(std::string(c.caixa) + ", clicking " + clique.onde);
+            nucleo.SetStatusVenda(stsLivre);
+            nucleo.AtualizarCaixaLivreNaInterface();
+            auto* caixa = Filho<QLineEdit>(c.caixa);
+            ASSERT_EQ(caixa->text().toStdString(), "0,00");
+            ASSERT_NO_FATAL_FAILURE(testsupport::DigitarClicando(*caixa, clique));
+            EXPECT_EQ(c.naVenda(), Currency::FromCents(1200));
+        }
+}
+
+TEST_F(VendaDemonstracao, EnterPressesPagamentosTheOperationPagesDefaultButton) {
+    Abrir();
+    Clicar("btMudarPagina");
+    auto* valorInicial = Filho<QLineEdit>("edValorInicial");
+    QTest::keyClick(valorInicial, Qt::Key_Return);
+    EXPECT_TRUE(Chamadas("pagamento").empty()) << "no sale yet: Pagamentos is disabled";
+
+    // Enter from the amount just typed, and the keypad's Enter from another box of the page.
+    const struct {
+        Qt::Key tecla;
+        const char* caixa;
+    } casos[] = {{Qt::Key_Return, "edValorInicial"}, {Qt::Key_Enter, "edDesconto"}};
+    std::size_t vendas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caixa);
+        QTest::keyClicks(valorInicial, "1000");
+        ASSERT_EQ(Status(), "EM VENDA");
+        interacao.Passo("pagamento", "01 10.00");
+        QTest::keyClick(Filho<QLineEdit>(c.caixa), c.tecla);
+        ASSERT_THAT(Chamadas("pagamento"), ::testing::SizeIs(++vendas));
+        EXPECT_EQ(Chamadas("pagamento").back(), "pagamento: -10,00");
+        EXPECT_EQ(Status(), "FINALIZADA");
+        QTest::keyClick(valorInicial, Qt::Key_Return);
+        EXPECT_THAT(Chamadas("pagamento"), ::testing::SizeIs(vendas))
+            << "a finished sale has no default button";
+        Clicar("btOperacao"); // "ESC - Liberar"
+    }
+}
+
+// A wallet payment by QR code: the customer pays on the phone while the library answers "nothing yet"
+// until the host knows; the operator gives up on the wait, by Esc or by the button.
+TEST_F(VendaDemonstracao, AQRCodeWaitIsCancelledAtTheNextPollAndSaysSo) {
+    const struct {
+        const char* como;
+        std::function<void()> cancelar;
+    } casos[] = {
+        {"Esc", [this] { QTest::keyClick(janela.get(), Qt::Key_Escape); }},
+        {"the button", [this] { Clicar("btOperacao"); }},
+    };
+    testsupport::FixedClock relogio{platform::TDateTime{}}; // the library's polls are not waited for
+    Abrir();
+    Clicar("btMudarPagina");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.como);
+        standIn.Cenario(
+            "[transaction]\nduring.8055 = 00020101021226QRDADOS\nstep = capture\nrecord = 8055 20\n"
+            "rec.szPrompt = LEIA O QR CODE\nstep = nothing\nstep = nothing\nstep = nothing\n"
+            "step = nothing\nstep = 0\nresult.50 = 91\nresult.53 = PIX\nresult.66 = APROVADA\n"
+            "result.67 = 1\nresult.69 = E91\nresult.37 = 1000\n");
+        janela->Nucleo().SetStatusVenda(stsLivre);
+        QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "1000");
+        // The operator cancels while the library says "nothing yet" under the QR code.
+        std::size_t execucoesAoCancelar = 0;
+        QTimer olhar;
+        QObject::connect(&olhar, &QTimer::timeout, [&] {
+            // The capture that shows it, then the library's first "nothing yet".
+            if (!Filho<QLabel>("imgQRCode")->isVisible() || standIn.Transcricao("PW_iExecTransac").size() < 2)
+                return;
+            olhar.stop();
+            execucoesAoCancelar = standIn.Transcricao("PW_iExecTransac").size();
+            c.cancelar();
+        });
+        olhar.start(0);
+        interacao.Passo("pagamento", "05 10.00");
+        interacao.Passo("erro");
+        Clicar("btPagamentos");
+        EXPECT_FALSE(olhar.isActive()) << "the window never answered during the wait";
+        const auto transcricao = standIn.Transcricao();
+        const auto abortar = std::find(transcricao.begin(), transcricao.end(), "PW_iPPAbort() = 0");
+        ASSERT_NE(abortar, transcricao.end()) << Log();
+        EXPECT_EQ(std::count_if(transcricao.begin(), abortar,
+                                [](const std::string& l) { return l.starts_with("PW_iExecTransac"); }),
+                  execucoesAoCancelar + 1)
+            << "honoured at the next poll";
+        EXPECT_EQ(std::count_if(abortar, transcricao.end(),
+                                [](const std::string& l) { return l.starts_with("PW_iExecTransac"); }),
+                  0);
+        EXPECT_TRUE(Grade().empty()) << "nothing was paid";
+        EXPECT_EQ(Status(), "EM PAGAMENTO");
+        EXPECT_FALSE(Filho<QLabel>("imgQRCode")->isVisible());
+        EXPECT_THAT(Chamadas("erro"),
+                    ElementsAre("erro: Operação Cancelada Pelo Operador\nTRANSACAO FINALIZADA"))
+            << "first the cancel, then what the library said";
+        interacao.Chamadas.clear();
+        Clicar("btOperacao"); // "ESC - Cancelar" the sale: back to a free register
+    }
 }
 
 TEST_F(VendaDemonstracao, ExcluirOnTheHeaderOrAConfirmedPaymentOnlyLogsWhy) {
@@ -433,6 +549,34 @@ TEST_F(VendaDemonstracao, ThePrinterTestPrintsItsPageOrShowsWhyNot) {
     // (the file port starts its file again at each activation).
     Clicar("btTestarPosPrinter");
     PreviewE(primeira + Ler(impressora));
+}
+
+TEST_F(VendaDemonstracao, AfterANetworkPrinterDroppedThePrinterTestUsesThePortNowOnScreen) {
+    Abrir();
+    testsupport::Loopback rede;
+    auto* porta = Filho<QComboBox>("cbxPorta");
+    porta->setCurrentText(QString::fromStdString("TCP:127.0.0.1:" + rede.PortaTexto()));
+    Clicar("btTestarPosPrinter");
+    EXPECT_TRUE(Chamadas("erro").empty()) << Log();
+    // The printer drops the connection with the page unread.
+    rede.Aceitar();
+    rede.Resetar();
+
+    porta->setCurrentText(QString::fromStdString("FILE:" + impressora));
+    Clicar("btTestarPosPrinter");
+    EXPECT_TRUE(Chamadas("erro").empty()) << "no error of the port left behind";
+    EXPECT_THAT(Ler(impressora), HasSubstr("FONTE NEGRITO")) << Log();
+}
+
+TEST_F(VendaDemonstracao, APrinterThatRefusesTheConnectionIsReportedInPortuguese) {
+    Abrir();
+    const std::string destino = "127.0.0.1:" + std::to_string(testsupport::PortaRecusada());
+    Filho<QComboBox>("cbxPorta")->setCurrentText(QString::fromStdString("TCP:" + destino));
+    interacao.Passo("erro");
+    Clicar("btTestarPosPrinter");
+    EXPECT_EQ(interacao.Chamadas.back(),
+              "erro: Falha ao ativar a Impressora\r\nNão foi possível conectar a " + destino + ": " +
+                  platform::TextoDoErro(std::make_error_code(std::errc::connection_refused)));
 }
 
 TEST_F(VendaDemonstracao, ThePortListEndsWithTheThreeExamples) {

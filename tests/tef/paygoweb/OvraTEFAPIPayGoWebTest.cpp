@@ -431,6 +431,55 @@ TEST_F(DriverPayGoWeb, AQRCodeIsShownOnceAndClearedOnce) {
     EXPECT_EQ(std::count(eventos.begin(), eventos.end(), "mensagem telaCliente PAGUE COM O CELULAR"), 2);
 }
 
+// While a QR code is on show the library answers "nothing yet" until the customer has paid: each of
+// those polls is a wait the operator may end, and ending it aborts at once. Before any QR code, a
+// "nothing yet" is only polled again.
+TEST_F(DriverPayGoWeb, EachNothingYetUnderAQRCodeIsAWaitTheOperatorMayEnd) {
+    const std::string cenario = std::string("[transaction]\n"
+                                            "during.8055 = 00020101021226QRDADOS\n"
+                                            "step = nothing\n"
+                                            "step = capture\n"
+                                            "record = 0 20\n"
+                                            "step = nothing\n"
+                                            "step = nothing\n"
+                                            "step = nothing\n"
+                                            "step = 0\n") +
+                                VendaAprovada;
+    const struct {
+        int cancelarNaEspera; // 0: never
+        bool aprovada;
+        int esperas, execucoes;
+    } casos[] = {
+        {0, true, 4, 6},  // the display's own wait, then one per "nothing yet" under the code
+        {3, false, 3, 4}, // ended at the second "nothing yet": no poll after the abort
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cancelarNaEspera);
+        Cenario(cenario);
+        qrcodes.clear();
+        auto api = Criar();
+        int esperas = 0;
+        api->QuandoEsperarOperacao = [&](TOvraTEFAPIOperacaoAPI operacao, bool& cancelar) {
+            EXPECT_EQ(operacao, opapiLeituraQRCode);
+            cancelar = ++esperas == c.cancelarNaEspera;
+        };
+        api->Inicializar();
+        EXPECT_EQ(api->EfetuarPagamento("42", platform::Currency::FromCents(1999), tefmpCarteiraVirtual),
+                  c.aprovada);
+        EXPECT_EQ(esperas, c.esperas);
+        // The sale's polls, after the version asked for at the start.
+        const auto transcricao = Transcricao();
+        const auto venda = std::find_if(transcricao.begin(), transcricao.end(), [](const std::string& l) {
+            return l.starts_with("PW_iNewTransac(33)");
+        });
+        EXPECT_EQ(std::count_if(venda, transcricao.end(),
+                                [](const std::string& l) { return l.starts_with("PW_iExecTransac("); }),
+                  c.execucoes);
+        EXPECT_EQ(Transcricao("PW_iPPAbort(").size(), c.aprovada ? 0u : 1u);
+        EXPECT_EQ(qrcodes, (std::vector<std::string>{"00020101021226QRDADOS", ""})) << "shown, then cleared";
+    }
+}
+
 // Each stored operation of an earlier run, as the host approved it.
 std::string Aprovada(const std::string& n) {
     return "step = 0\nresult.50 = 000" + n +
