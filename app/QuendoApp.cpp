@@ -544,7 +544,8 @@ void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
         AdicionarLinhaLog(std::string("- Tipo Cartão: ") + (r.Debito    ? "Debito"
                                                             : r.Credito ? "Crédito"
                                                                         : ""));
-        AdicionarLinhaLog(" - Valor: " + OvraFormatarValorLog(r.ValorTotal));
+        AdicionarLinhaLog(" - Valor: " +
+                          ValorLog(r.ValorTotal, platform::UserLocaleFormats().separadorDecimal));
     }
     if (OvraTEFAPI1.Modelo() == tefApiPayGoWeb)
         AdicionarLinhaLog("- PWINFO_REQNUM: " + r.LeInformacao(50, 0).AsString());

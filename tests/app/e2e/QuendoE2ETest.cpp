@@ -259,19 +259,20 @@ TEST_F(QuendoVendaE2E, TheResultFileIsExactByteForByte) {
         const char* total;
         const char* extra;
         const char* linha;
+        const char* valorLog; // the total in the log copy
     };
     // The acquirer's CNPJ comes from the networks table for "REDE".
     const Caso casos[] = {
         {"credit", "C.UTF-8", "", "1999", "",
-         "OK|E77|REDE|01.425.787/0001-04|AUT77||19.99|0|parcNenhum|Credito|0|0|0|0"},
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||19.99|0|parcNenhum|Credito|0|0|0|0", "19.99"},
         {"credit, Brazilian locale", "pt_BR.UTF-8", "", "1999", "",
-         "OK|E77|REDE|01.425.787/0001-04|AUT77||19,99|0|parcNenhum|Credito|0|0|0|0"},
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||19,99|0|parcNenhum|Credito|0|0|0|0", "19,99"},
         // Field 14 is 0 whatever the total when there is a withdrawal.
         {"withdrawal", "pt_BR.UTF-8", "SuportaSaque=1\r\n", "3999", "result.74 = 2000\n",
-         "OK|E77|REDE|01.425.787/0001-04|AUT77||39,99|0|parcNenhum|Credito|20|0|0|0"},
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||39,99|0|parcNenhum|Credito|20|0|0|0", "39,99"},
         // 20.50 - 19.99 in doubles is 0.5099999999999980: the caller sees cents.
         {"total above the amount", "C.UTF-8", "", "2050", "",
-         "OK|E77|REDE|01.425.787/0001-04|AUT77||20.5|0|parcNenhum|Credito|0|0|0|0.51"},
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||20.5|0|parcNenhum|Credito|0|0|0|0.51", "20.50"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -284,6 +285,8 @@ TEST_F(QuendoVendaE2E, TheResultFileIsExactByteForByte) {
         EXPECT_EQ(Ler(resultado),
                   std::string(c.linha) + "\n@_@\nVIA CLIENTE\r\nCREDITO\r\n\n@_@\nVIA LOJA\r\n\n@_@\n\r\n");
         EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|")));
+        // The log copy writes the total in the same locale's decimal mark.
+        EXPECT_THAT(Ler(copiaLog), HasSubstr(std::string("\r\n - Valor: ") + c.valorLog + "\r\n"));
     }
 }
 
