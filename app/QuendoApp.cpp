@@ -333,11 +333,15 @@ void TQuendoApp::AcaoVenda() {
         RemoverResultadosAntigos();
         const std::string& codigo = fArgumentos.CodigoFormaPagamento;
         const double valor = fArgumentos.ValorPagamento;
-        if (!FormaPagamentoTEF(codigo) || !(valor > 0)) {
+        if (!FormaPagamentoTEF(codigo) || !ValorPagamentoValido(valor)) {
             // Nothing for the TEF library to do: the answer is a failure that no earlier response
             // can be mistaken for.
-            AdicionarLinhaLog("Forma de pagamento \"" + codigo + "\" sem TEF, ou valor \"" +
-                              platform::FormatGeneral(valor, ',') + "\" inválido: nada enviado ao TEF");
+            AdicionarLinhaLog(
+                (FormaPagamentoTEF(codigo)
+                     ? "Valor " + platform::FormatGeneral(valor, ',') + " fora da faixa de 0,01 a " +
+                           platform::FormatGeneral(static_cast<double>(kCentavosMaximos) / 100.0, ',')
+                     : "Forma de pagamento \"" + codigo + "\" sem TEF") +
+                ": nada enviado ao TEF");
             SucessoOperacao = false;
             GravarArquivosResultado(nullptr);
         } else {
@@ -370,7 +374,7 @@ void TQuendoApp::RemoverResultadosAntigos() {
 
 std::string TQuendoApp::NovoIdentificadorTransacao() {
     FVenda->Ler();
-    FVenda->NumOperacao += 1;
+    FVenda->NumOperacao = ProximoNumOperacao(FVenda->NumOperacao);
     FVenda->Gravar();
     return std::to_string(FVenda->NumOperacao);
 }

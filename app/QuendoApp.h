@@ -211,8 +211,8 @@ private:
     // Removes an earlier run's result file and log copy, so that they are never read as this run's.
     void RemoverResultadosAntigos();
     void GravarArquivosResultado(TOvraTEFResp* r);
-    // The next operation number: the sale file's, plus one, saved at once so that every run uses its
-    // own transaction identifier.
+    // The next operation number: the sale file's, plus one (after the largest, 1), saved at once so
+    // that every run uses its own transaction identifier.
     std::string NovoIdentificadorTransacao();
     // The payment recorded in the sale from this run's response.
     void RegistrarPagamento(const std::string& Indice, double AValor, bool tef);

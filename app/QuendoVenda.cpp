@@ -154,7 +154,7 @@ void TQuendoApp::IniciarOperacao() {
     FVenda->Ler();
     const std::int32_t numero = FVenda->NumOperacao;
     FVenda->Clear();
-    FVenda->NumOperacao = numero + 1;
+    FVenda->NumOperacao = ProximoNumOperacao(numero);
     FVenda->DHInicio = platform::Now();
     OvraTEFAPI1.LimparRespostasTEF();
     fCanceladoPeloOperador = false;

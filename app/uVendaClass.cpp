@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 
+#include <limits>
 #include <stdexcept>
 
 using platform::IniFile;
@@ -94,6 +95,10 @@ bool TListaPagamentos::CancelarPagamento(std::string_view ARede, std::string_vie
     if (p)
         p->Cancelada = true;
     return p != nullptr;
+}
+
+std::int32_t ProximoNumOperacao(std::int32_t atual) {
+    return atual >= 1 && atual < std::numeric_limits<std::int32_t>::max() ? atual + 1 : 1;
 }
 
 std::string SecaoPagamento(std::size_t indice) {

@@ -105,6 +105,14 @@ TEST(Venda, ListOperationsKeepOrder) {
     EXPECT_EQ(lista.Objects(0).TipoPagamento, "02");
 }
 
+TEST(Venda, OperationNumbersStayPositiveAndWrapToOne) {
+    const std::pair<std::int32_t, std::int32_t> casos[] = {
+        {0, 1}, {1, 2}, {41, 42}, {2147483646, 2147483647}, {2147483647, 1}, {-5, 1}, {-2147483647 - 1, 1},
+    };
+    for (const auto& [atual, proximo] : casos)
+        EXPECT_EQ(ProximoNumOperacao(atual), proximo) << atual;
+}
+
 class VendaArquivo : public ::testing::Test {
 protected:
     testsupport::TempDir dir;

@@ -227,7 +227,9 @@ TEST_F(QuendoVendaE2E, CodesWithoutTEFAndBadNamesNeverReachTheLibrary) {
                   "ERR|?|?|?|?|?\n@_@\n\n@_@\n\n@_@\n\r\n")
             << codigo;
     }
-    for (const char* valor : {"0", "-1999"}) {
+    // Beyond twelve digits of cents an amount would reach the host altered (the largest 64-bit one
+    // once asked for 92233720368547758 cents and was approved).
+    for (const char* valor : {"0", "-1999", "1000000000000", "9223372036854775807"}) {
         const Execucao e = Rodar({"venda", "03", "PEDIDO7", valor}, "", "0");
         EXPECT_EQ(e.codigo, 11) << valor;
         EXPECT_THAT(Ler(resultado), ::testing::StartsWith("ERR|?|?|?|?|?\n")) << valor;
@@ -249,6 +251,22 @@ std::string AprovadaCredito(const std::string& total, const std::string& extra =
            "result.66 = APROVADA\nresult.67 = 1\nresult.68 = L" + n + "\nresult.69 = E" + n +
            "\nresult.70 = AUT" + n + "\nresult.41 = 1\nresult.37 = " + total +
            "\nresult.84 = VIA CLIENTE\\x0D\\x0ACREDITO\nresult.83 = VIA LOJA\n" + extra;
+}
+
+TEST_F(QuendoVendaE2E, TheLargestAmountReachesTheHostExactlyAndNumberingWrapsToOne) {
+    // The sale file beside the program holds the largest operation number its field can.
+    std::ofstream(bin / "Venda.ini") << "[Venda]\r\nNumOperacao=2147483647\r\n";
+    Cenario(AprovadaCredito("999999999999"));
+    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "999999999999"}, "", "");
+    ASSERT_EQ(e.codigo, 0) << e.erros;
+    EXPECT_THAT(Transcricao("PW_iAddParam(37, "),
+                ElementsAre(::testing::StartsWith("PW_iAddParam(37, 999999999999)")));
+    EXPECT_THAT(Transcricao("PW_iAddParam(40, "), ElementsAre(::testing::StartsWith("PW_iAddParam(40, 1)")))
+        << "the transaction identifier after 2147483647";
+    EXPECT_THAT(Ler(bin / "Venda.ini"), HasSubstr("NumOperacao=1\r\n"));
+    EXPECT_THAT(Ler(resultado),
+                ::testing::StartsWith(
+                    "OK|E77|REDE|01.425.787/0001-04|AUT77||9999999999.99|0|parcNenhum|Credito|0|0|0|0\n"));
 }
 
 TEST_F(QuendoVendaE2E, TheResultFileIsExactByteForByte) {
