@@ -116,8 +116,15 @@ TQuendoApp::TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos 
     qr.SetErrorLevel(0);
     OvraPosPrinter1.SetLinhasEntreCupons(0);
 
-    // The configuration first: its key decides whether this first trace is a box.
-    LerConfiguracao();
+    // The configuration first: its key decides whether this first trace is a box. An error here must
+    // not end the program: the action modes then fail without running on settings half read, and
+    // "config" opens so that the operator can mend them.
+    try {
+        LerConfiguracao();
+    } catch (const std::exception& e) {
+        fErroInicio = e.what();
+        TratarExcecao(e);
+    }
     if (fArgumentos.ComValor)
         ExibirRastro("Valor lido: " + platform::FormatGeneral(fArgumentos.ValorPagamento, ','));
     LimparMensagensTEF();
@@ -218,7 +225,13 @@ void TQuendoApp::LerConfiguracao() {
     Config.EspacoLinhas = OvraPosPrinter1.EspacoEntreLinhas();
     Config.LinhasEntreCupons = OvraPosPrinter1.LinhasEntreCupons();
     ::LerConfiguracao(fArquivoConfiguracao, Config);
-    OvraPosPrinter1.Device().SetParamsString(Config.ParamsString);
+    try {
+        OvraPosPrinter1.Device().SetParamsString(Config.ParamsString);
+    } catch (const std::exception& e) {
+        // The device's message names the value only: the reader must know where it came from.
+        throw EQuendoConfiguracao("[PosPrinter] ParamsString=" + Config.ParamsString + " inválido em " +
+                                  fArquivoConfiguracao + ": " + e.what());
+    }
 }
 
 void TQuendoApp::GravarConfiguracao() {
@@ -292,9 +305,16 @@ void TQuendoApp::ConfigurarPosPrinter() {
 // ---------------------------------------------------------------------------------------------
 // Mode actions
 
+void TQuendoApp::AvisarErroInicio() {
+    if (ModoConfig() && !fErroInicio.empty())
+        fInteracao.ExibirErro("Erro na configuração:\n" + fErroInicio);
+}
+
 void TQuendoApp::ExecutarAcaoDoModo() {
     const std::string& m = ModoExecucao();
-    if (m == "ativar")
+    if (ModoAcao() && !fErroInicio.empty())
+        RecusarAcao();
+    else if (m == "ativar")
         AcaoAtivar();
     else if (m == "admin")
         AcaoAdmin();
@@ -303,6 +323,20 @@ void TQuendoApp::ExecutarAcaoDoModo() {
     else
         return;
     fTela.Fechar();
+}
+
+void TQuendoApp::RecusarAcao() {
+    // Nothing of the mode runs on settings half read: no TEF call, no printer.
+    CodigoSaida = kSaidaFalha;
+    std::fputs(("quendo: " + fErroInicio + "\n").c_str(), stderr);
+    std::fflush(stderr);
+    if (ModoExecucao() == "ativar")
+        return;
+    // The caller's answer, with the log copy that holds the error.
+    Guardado([this] {
+        RemoverResultadosAntigos();
+        GravarArquivosResultado(nullptr);
+    });
 }
 
 void TQuendoApp::AcaoAtivar() {

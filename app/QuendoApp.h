@@ -102,7 +102,13 @@ public:
     void AtivarTEF();
     void ConfigurarPosPrinter();
 
-    // -- the mode's action, run once by the start timer; closes the window at the end
+    // "config", once the window shows: the start's error in an error box, so the operator knows what
+    // to mend.
+    void AvisarErroInicio();
+
+    // -- the mode's action, run once by the start timer; closes the window at the end. After an error
+    // at start the action runs nothing (exit code 11, the reason on standard error, the "ERR" result
+    // line in "admin" and "venda").
     void ExecutarAcaoDoModo();
     // A TEF call is running: closing the window must not end the program now.
     bool EmOperacaoTEF() const { return fChamadasTEF > 0; }
@@ -203,6 +209,7 @@ public:
     std::string TextoLog() const;
 
 private:
+    void RecusarAcao();
     void AcaoAtivar();
     void AcaoVenda();
     void AcaoAdmin();
@@ -235,6 +242,8 @@ private:
     int fFinsComErroExibidos = 0;
     // EfetuarPagamento ran in this process: UltimaRespostaTEF is this run's answer.
     bool fRespostaDestaExecucao = false;
+    // Why the configuration could not be used at start; empty when it could.
+    std::string fErroInicio;
     std::vector<std::string> fLinhasLog;
     // What the printer was sent since the print-out area was cleared, as the device got it.
     std::string fBytesPreview;

@@ -698,6 +698,7 @@ void TfrmTefConfig::AoMostrar() {
         setFixedSize(kLarguraLarga, kAltura);
         fDireita->show();
         fPaginas->setCurrentIndex(0);
+        fNucleo->AvisarErroInicio();
         return;
     }
     fBarraStatus->hide();

@@ -1,5 +1,7 @@
 #include "uVendaClass.h"
 
+#include "ArquivoIni.h"
+
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
@@ -148,7 +150,7 @@ void TVenda::Gravar() const {
 
 void TVenda::Ler() {
     Clear();
-    IniFile ini(fArqVenda);
+    const IniFile ini = AbrirIni(fArqVenda, "da venda");
     NumOperacao = ini.ReadInteger("Venda", "NumOperacao", 0);
     DHInicio = ini.ReadDateTime("Venda", "DHInicio", platform::Now());
     const std::int32_t status = ini.ReadInteger("Venda", "Status", 0);

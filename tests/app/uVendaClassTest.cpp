@@ -1,8 +1,11 @@
 #include "app/uVendaClass.h"
 
+#include "app/ArquivoIni.h"
+
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +244,13 @@ TEST_F(VendaArquivo, AThousandAndOnePaymentsNameTheirSections) {
 TEST_F(VendaArquivo, WriteErrorReachesTheCaller) {
     TVenda venda(dir.file("nao/existe/Venda.ini"));
     EXPECT_THROW(venda.Gravar(), platform::PlatformError);
+}
+
+TEST_F(VendaArquivo, AnOversizedSaleFileIsRefusedAndKept) {
+    const std::string conteudo = "[Venda]\r\nNumOperacao=5\r\n;" + std::string(kTamanhoMaximoIni, 'x');
+    platform::WriteFileDurable(arq, conteudo);
+    TVenda venda(arq);
+    EXPECT_THROW_MSG(venda.Ler(), EQuendoArquivoGrande,
+                     "O arquivo da venda \"" + arq + "\" passa de 1 MiB e não foi lido");
+    EXPECT_EQ(platform::ReadFile(arq), conteudo);
 }

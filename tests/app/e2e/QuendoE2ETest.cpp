@@ -2,6 +2,8 @@
 // "admin", the printer on a file port and on a loopback TCP listener, a kill right after an approval.
 
 #include "QuendoE2E.h"
+#include "app/ArquivoIni.h"
+#include "platform/CodePage.h"
 #include "tef/OvraTEFAPI.h"
 #include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
 #include "tests/support/Loopback.h"
@@ -384,6 +386,60 @@ TEST_F(QuendoVendaE2E, AFailedActivationExits11AndLeavesNoAnswerOfAnEarlierRun) 
     EXPECT_THAT(e.erros, HasSubstr("deu except na AdicionarPagamento"));
     EXPECT_THAT(Transcricao(""), ElementsAre(HasSubstr("PW_iInit("))) << "no transaction was started";
     EXPECT_FALSE(fs::exists(impressora));
+}
+
+// A configuration the program cannot use: every action mode ends by itself, exit 11, the reason on
+// standard error, "admin" and "venda" with their "ERR" line and a log copy that holds the reason; the
+// library is never started.
+TEST_F(QuendoVendaE2E, AConfigurationThatCannotBeUsedFailsEveryActionModeWithItsReason) {
+    struct Caso {
+        const char* nome;
+        std::string posPrinter; // added to the section "PosPrinter"; empty: Quendo.ini as `outro` says
+        const char* outro;      // "pasta": Quendo.ini is a folder; "grande": 2 MiB
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"a baud rate that is no number", "ParamsString=BAUD=abc\r\n", "",
+         "ParamsString=BAUD=abc inválido em "},
+        {"three stop bits", "ParamsString=STOP=3\r\n", "", "Valor inválido para STOP: 3"},
+        {"a folder", "", "pasta", "Quendo.ini: Is a directory"},
+        {"2 MiB", "", "grande", "Quendo.ini\" passa de 1 MiB e não foi lido"},
+    };
+    const std::vector<std::vector<std::string>> modos = {
+        {"ativar"}, {"admin", "01", "ADM1", "0"}, {"venda", "03", "PEDIDO7", "1999"}};
+    Cenario(AprovadaCredito("1999"));
+    for (const auto& c : casos) {
+        fs::remove_all(pasta / "Quendo.ini");
+        if (!c.posPrinter.empty()) {
+            Configurar("");
+            std::ofstream(pasta / "Quendo.ini", std::ios::app) << c.posPrinter;
+        } else if (std::string(c.outro) == "pasta") {
+            fs::create_directory(pasta / "Quendo.ini");
+        } else {
+            std::ofstream(pasta / "Quendo.ini") << "[TEF]\r\nGP=1\r\n"
+                                                << std::string(2 * kTamanhoMaximoIni, ';');
+        }
+        for (const auto& args : modos) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + args[0]);
+            const fs::path txt = pasta / "tmp" / ("tef_" + (args.size() > 1 ? args[1] + "_" + args[2] : "_")),
+                           arquivo = txt.string() + ".txt", copia = txt.string() + ".log";
+            fs::create_directories(pasta / "tmp");
+            std::ofstream(arquivo) << "OK|velho";
+            // The file's own key for the trace boxes may be what cannot be read.
+            const Execucao e = Rodar(args, "", "0");
+            EXPECT_EQ(e.codigo, 11) << e.erros;
+            EXPECT_THAT(e.erros, HasSubstr(c.motivo));
+            if (args[0] == "ativar") {
+                EXPECT_EQ(Ler(arquivo), "OK|velho") << "\"ativar\" writes no result file";
+            } else {
+                EXPECT_EQ(Ler(arquivo), "ERR|?|?|?|?|?\n@_@\n\n@_@\n\n@_@\n\r\n");
+                EXPECT_THAT(Ler(copia), HasSubstr(platform::Utf8ToAnsi(c.motivo)))
+                    << "in the single-byte code page";
+            }
+            fs::remove(arquivo);
+        }
+    }
+    EXPECT_FALSE(fs::exists(pasta / "transcricao.txt")) << "the library was never started";
 }
 
 TEST_F(QuendoVendaE2E, APrinterOnTheNetworkGetsTheSameBytesAsAFilePort) {
