@@ -846,8 +846,30 @@ void TQuendoApp::GravarArquivosResultado(TOvraTEFResp* r) {
     }
     platform::WriteFileDurable(NomeArquivoResultado(pasta, codigo, id, ".txt"),
                                platform::Utf8ToAnsi(conteudo));
-    platform::WriteFileDurable(NomeArquivoResultado(pasta, codigo, id, ".log"),
+    GravarCopiaLog();
+}
+
+void TQuendoApp::GravarCopiaLog() {
+    platform::WriteFileDurable(NomeArquivoResultado(platform::CurrentDirectory(),
+                                                    fArgumentos.CodigoFormaPagamento,
+                                                    fArgumentos.IdentificadorChamada, ".log"),
                                platform::Utf8ToAnsi(TextoLog()));
+}
+
+void TQuendoApp::ComprovantesNaoImpressos(const std::exception& e) {
+    try {
+        OvraPosPrinter1.Desativar();
+    } catch (const std::exception&) {
+        // The port that failed may fail to close as well; the first reason is the one to tell.
+    }
+    // Printing stops at the first fault, but the payment stands as it is: the caller has both copies
+    // in the result file, and is told why they are not on paper.
+    OvraTEFAPI1.GravarLog(std::string("Comprovantes não impressos: ") + e.what());
+    std::fputs(("quendo: os comprovantes não foram impressos: " + std::string(e.what()) + "\n").c_str(),
+               stderr);
+    std::fflush(stderr);
+    // The log copy was written before printing: again, with the reason.
+    GravarCopiaLog();
 }
 
 void TQuendoApp::GerarVinculados(TOvraTEFResp* r) {
@@ -855,10 +877,14 @@ void TQuendoApp::GerarVinculados(TOvraTEFResp* r) {
     GravarArquivosResultado(r);
     const int via = Config.ImpressaoViaCliente;
     if (via != 2) {
-        AtivarPosPrinter();
-        ExibirRastro("1 vai imprimir comprovantes ");
-        ImprimirTodosComprovantes();
-        OvraPosPrinter1.Desativar();
+        try {
+            AtivarPosPrinter();
+            ExibirRastro("1 vai imprimir comprovantes ");
+            ImprimirTodosComprovantes();
+            OvraPosPrinter1.Desativar();
+        } catch (const std::exception& e) {
+            ComprovantesNaoImpressos(e);
+        }
     }
     if (SucessoOperacao && r != nullptr) {
         // Only a stored response of this run that is still pending: the automatic confirmation has

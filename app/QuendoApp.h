@@ -218,6 +218,9 @@ private:
     // Removes an earlier run's result file and log copy, so that they are never read as this run's.
     void RemoverResultadosAntigos();
     void GravarArquivosResultado(TOvraTEFResp* r);
+    void GravarCopiaLog();
+    // A receipt failed to print: the reason in the TEF log, the log copy and standard error.
+    void ComprovantesNaoImpressos(const std::exception& e);
     // The next operation number: the sale file's, plus one (after the largest, 1), saved at once so
     // that every run uses its own transaction identifier.
     std::string NovoIdentificadorTransacao();

@@ -466,6 +466,47 @@ TEST_F(QuendoVendaE2E, APrinterOnTheNetworkGetsTheSameBytesAsAFilePort) {
     EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|"), HasSubstr("C|78|")));
 }
 
+// A receipt that cannot be printed stops the printing, says so on standard error, in the TEF log
+// and in the log copy, and changes nothing of the payment.
+TEST_F(QuendoVendaE2E, AReceiptThatFailsToPrintIsReportedAndThePaymentStands) {
+    struct Caso {
+        const char* nome;
+        std::string porta;
+        const char* via; // the establishment's copy
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"a port in a folder that does not exist", "FILE:" + (pasta / "nao-ha" / "impressora.bin").string(),
+         "VIA LOJA", "nao-ha/impressora.bin"},
+        // "ABCD" in Base64.
+        {"a picture that is not a BMP", "", "VIA LOJA<bmp>QUJDRA==</bmp>", "BMP"},
+        {"a printer that takes no more", "FILE:/dev/full", "VIA LOJA", "No space left on device"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const fs::path& p : {pasta / "ledger.txt", bin / "quendo.log", pasta / "transcricao.txt"})
+            fs::remove(p);
+        Configurar("", c.porta);
+        std::string aprovada = AprovadaCredito("1999");
+        aprovada.replace(aprovada.find("result.83 = VIA LOJA"), 20, std::string("result.83 = ") + c.via);
+        Cenario(aprovada);
+        const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+        EXPECT_EQ(e.codigo, 0) << e.erros;
+        EXPECT_THAT(Ler(resultado), ::testing::StartsWith("OK|E77|"));
+        EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|")));
+        EXPECT_EQ(Confirmacoes(), 1);
+        EXPECT_THAT(e.erros, HasSubstr("quendo: os comprovantes não foram impressos: "));
+        EXPECT_THAT(e.erros, HasSubstr(c.motivo));
+        // The TEF log (beside the program, as its bare name says) and the log copy, in the system's
+        // single-byte code page.
+        for (const fs::path& log : {copiaLog, bin / "quendo.log"}) {
+            const std::string texto = Ler(log);
+            EXPECT_THAT(texto, HasSubstr("Comprovantes n\xE3o impressos: ")) << log;
+            EXPECT_THAT(texto, HasSubstr(c.motivo)) << log;
+        }
+    }
+}
+
 // Killed right after the host approved and the response was stored, before anything else: no
 // confirmation sent, no result file. The next "venda" resolves it, once, and a later one leaves it.
 TEST_F(QuendoVendaE2E, AKillRightAfterApprovalIsResolvedExactlyOnceByTheNextVenda) {
