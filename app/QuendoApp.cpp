@@ -780,7 +780,18 @@ void TQuendoApp::AcrescentarAoPreview(const std::string& bytes) {
         fBytesPreview, preview::LarguraDoPapel(OvraPosPrinter1.ColunasFonteNormal())));
 }
 
+SemImagensDeArquivo::SemImagensDeArquivo(TOvraPosPrinter& impressora)
+    : fImpressora(impressora), fAntes(impressora.ImagensDeArquivo()) {
+    fImpressora.SetImagensDeArquivo(false);
+}
+
+SemImagensDeArquivo::~SemImagensDeArquivo() {
+    fImpressora.SetImagensDeArquivo(fAntes);
+}
+
 void TQuendoApp::ImprimirVia(const std::string& texto) {
+    // The copies (and a QR code to print) are the TEF library's text.
+    SemImagensDeArquivo textoDeFora(OvraPosPrinter1);
     EnviarParaImpressao("</zera>" + texto + "</lf></corte_total>");
 }
 

@@ -52,6 +52,20 @@ private:
     int& fContador;
 };
 
+// While it lives the printer takes no image from a file: for printing text that came from outside
+// the program, whose tags must never make it open a file of this machine.
+class SemImagensDeArquivo {
+public:
+    explicit SemImagensDeArquivo(TOvraPosPrinter& impressora);
+    ~SemImagensDeArquivo();
+    SemImagensDeArquivo(const SemImagensDeArquivo&) = delete;
+    SemImagensDeArquivo& operator=(const SemImagensDeArquivo&) = delete;
+
+private:
+    TOvraPosPrinter& fImpressora;
+    bool fAntes;
+};
+
 // The amount boxes of the operation page.
 enum class TCampoValor { ValorInicial, Desconto, Acrescimo };
 

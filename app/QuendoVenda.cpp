@@ -492,6 +492,8 @@ std::string TQuendoApp::CaminhoArquivoLog(const std::string& texto) const {
 }
 
 void TQuendoApp::ImprimirSaida(const std::string& texto) {
+    // The print-out area holds the TEF library's copies too.
+    SemImagensDeArquivo textoDeFora(OvraPosPrinter1);
     OvraPosPrinter1.LimparBuffer();
     for (const auto& linha : platform::SplitLines(texto))
         OvraPosPrinter1.AdicionarLinhaBuffer(linha);

@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "tef/OvraTEFAPI.h"
 #include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
+#include "tests/posprinter/BmpDeTeste.h"
 #include "tests/support/Loopback.h"
 
 #include <csignal>
@@ -540,6 +541,34 @@ TEST_F(QuendoVendaE2E, AKillRightAfterApprovalIsResolvedExactlyOnceByTheNextVend
     // The pending one first, at the start of the next run, then each run's own.
     EXPECT_THAT(Transcricao("PW_iConfirmation("),
                 ElementsAre(HasSubstr(", 77, L77,"), HasSubstr(", 78, L78,"), HasSubstr(", 79, L79,")));
+}
+
+// The TEF library's receipts are printer tags, but their pictures come only in Base64 or drawn in
+// text: a path in them is never opened (nor any file it names), and the rest still prints.
+TEST_F(QuendoVendaE2E, TheLibrarysReceiptsNeverMakeTheProgramOpenAFile) {
+    const fs::path marca = pasta / "marca.bmp";
+    std::ofstream(marca, std::ios::binary) << testeimpressora::BMPMono({"1000000001", "0100000010"});
+    const std::string imagem = testeimpressora::BMPMono({"1111111111", "1111111111"});
+    std::string aprovada = AprovadaCredito("1999");
+    aprovada.replace(aprovada.find("result.83 = VIA LOJA"), 20,
+                     "result.83 = VIA LOJA\\x0D\\x0A<bmp>" + marca.string() + "</bmp>\\x0D\\x0A<logo>" +
+                         marca.string() + "</logo>\\x0D\\x0A<BMP>" + testeimpressora::Base64(imagem) +
+                         "</BMP>\\x0D\\x0AFIM");
+    Cenario(aprovada);
+    const fs::path registro = pasta / "registro.txt";
+    ambiente["QUENDO_REGISTRO_DE_CHAMADAS"] = registro.string();
+    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+    ambiente.clear();
+    ASSERT_EQ(e.codigo, 0) << e.erros;
+    EXPECT_THAT(Ler(registro), ::testing::Not(HasSubstr("marca.bmp"))) << "no step ever touched the file";
+    const std::string impresso = Ler(impressora);
+    EXPECT_THAT(impresso, HasSubstr("VIA LOJA"));
+    EXPECT_THAT(impresso, HasSubstr("FIM"));
+    // The Base64 picture is on paper (two full rows of ten dots); the file's is not.
+    EXPECT_THAT(impresso, HasSubstr(std::string("\xFF\xC0\xFF\xC0", 4)));
+    EXPECT_THAT(impresso, ::testing::Not(HasSubstr(std::string("\x80\x40\x40\x80", 4))));
+    // The result file hands the copy to the caller as the library wrote it.
+    EXPECT_THAT(Ler(resultado), HasSubstr("<bmp>" + marca.string() + "</bmp>"));
 }
 
 } // namespace
