@@ -60,6 +60,12 @@ TLeituraLinhaDeComando LerLinhaDeComando(const std::vector<std::string>& argumen
     return r;
 }
 
+bool ValorPagamentoValido(double valor) {
+    // The bound goes through the same division as the command line's cents, so the largest amount
+    // itself compares equal.
+    return valor > 0 && valor <= static_cast<double>(kCentavosMaximos) / 100.0;
+}
+
 std::string TextoAjuda(const std::string& programa) {
     return "Uso: " + programa +
            " [modo [forma identificador centavos]]\n"

@@ -31,13 +31,22 @@ int ExecutarQuendo(int argc, char** argv, TInteracao* interacao) {
     // once, and alive until the window is gone.
     TDespachoQt despacho;
     TInteracaoQt interacaoQt;
-    TfrmTefConfig janela(
-        interacao != nullptr ? *interacao : interacaoQt, leitura.Argumentos,
-        NomeArquivoConfiguracao(platform::CurrentDirectory()),
-        platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) + "Venda.ini", &despacho);
-    interacaoQt.SetJanela(&janela);
-    despacho.AoFalhar = [&janela](const std::exception_ptr& e) { janela.Nucleo().TratarExcecao(e); };
-    janela.show();
-    QApplication::exec();
-    return janela.Nucleo().CodigoSaida;
+    try {
+        TfrmTefConfig janela(
+            interacao != nullptr ? *interacao : interacaoQt, leitura.Argumentos,
+            NomeArquivoConfiguracao(platform::CurrentDirectory()),
+            platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) + "Venda.ini", &despacho);
+        interacaoQt.SetJanela(&janela);
+        despacho.AoFalhar = [&janela](const std::exception_ptr& e) { janela.Nucleo().TratarExcecao(e); };
+        janela.show();
+        QApplication::exec();
+        interacaoQt.SetJanela(nullptr);
+        return janela.Nucleo().CodigoSaida;
+    } catch (const std::exception& e) {
+        // The window traps what it knows of; whatever else fails before it runs still reaches the
+        // caller as a failure with its reason, never as an abort.
+        interacaoQt.SetJanela(nullptr);
+        std::fputs(("quendo: " + std::string(e.what()) + "\n").c_str(), stderr);
+        return kSaidaFalha;
+    }
 }

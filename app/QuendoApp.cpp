@@ -116,8 +116,15 @@ TQuendoApp::TQuendoApp(TInteracao& interacao, TTelaPrincipal& tela, TArgumentos 
     qr.SetErrorLevel(0);
     OvraPosPrinter1.SetLinhasEntreCupons(0);
 
-    // The configuration first: its key decides whether this first trace is a box.
-    LerConfiguracao();
+    // The configuration first: its key decides whether this first trace is a box. An error here must
+    // not end the program: the action modes then fail without running on settings half read, and
+    // "config" opens so that the operator can mend them.
+    try {
+        LerConfiguracao();
+    } catch (const std::exception& e) {
+        fErroInicio = e.what();
+        TratarExcecao(e);
+    }
     if (fArgumentos.ComValor)
         ExibirRastro("Valor lido: " + platform::FormatGeneral(fArgumentos.ValorPagamento, ','));
     LimparMensagensTEF();
@@ -218,7 +225,13 @@ void TQuendoApp::LerConfiguracao() {
     Config.EspacoLinhas = OvraPosPrinter1.EspacoEntreLinhas();
     Config.LinhasEntreCupons = OvraPosPrinter1.LinhasEntreCupons();
     ::LerConfiguracao(fArquivoConfiguracao, Config);
-    OvraPosPrinter1.Device().SetParamsString(Config.ParamsString);
+    try {
+        OvraPosPrinter1.Device().SetParamsString(Config.ParamsString);
+    } catch (const std::exception& e) {
+        // The device's message names the value only: the reader must know where it came from.
+        throw EQuendoConfiguracao("[PosPrinter] ParamsString=" + Config.ParamsString + " inválido em " +
+                                  fArquivoConfiguracao + ": " + e.what());
+    }
 }
 
 void TQuendoApp::GravarConfiguracao() {
@@ -292,9 +305,16 @@ void TQuendoApp::ConfigurarPosPrinter() {
 // ---------------------------------------------------------------------------------------------
 // Mode actions
 
+void TQuendoApp::AvisarErroInicio() {
+    if (ModoConfig() && !fErroInicio.empty())
+        fInteracao.ExibirErro("Erro na configuração:\n" + fErroInicio);
+}
+
 void TQuendoApp::ExecutarAcaoDoModo() {
     const std::string& m = ModoExecucao();
-    if (m == "ativar")
+    if (ModoAcao() && !fErroInicio.empty())
+        RecusarAcao();
+    else if (m == "ativar")
         AcaoAtivar();
     else if (m == "admin")
         AcaoAdmin();
@@ -303,6 +323,20 @@ void TQuendoApp::ExecutarAcaoDoModo() {
     else
         return;
     fTela.Fechar();
+}
+
+void TQuendoApp::RecusarAcao() {
+    // Nothing of the mode runs on settings half read: no TEF call, no printer.
+    CodigoSaida = kSaidaFalha;
+    std::fputs(("quendo: " + fErroInicio + "\n").c_str(), stderr);
+    std::fflush(stderr);
+    if (ModoExecucao() == "ativar")
+        return;
+    // The caller's answer, with the log copy that holds the error.
+    Guardado([this] {
+        RemoverResultadosAntigos();
+        GravarArquivosResultado(nullptr);
+    });
 }
 
 void TQuendoApp::AcaoAtivar() {
@@ -333,11 +367,15 @@ void TQuendoApp::AcaoVenda() {
         RemoverResultadosAntigos();
         const std::string& codigo = fArgumentos.CodigoFormaPagamento;
         const double valor = fArgumentos.ValorPagamento;
-        if (!FormaPagamentoTEF(codigo) || !(valor > 0)) {
+        if (!FormaPagamentoTEF(codigo) || !ValorPagamentoValido(valor)) {
             // Nothing for the TEF library to do: the answer is a failure that no earlier response
             // can be mistaken for.
-            AdicionarLinhaLog("Forma de pagamento \"" + codigo + "\" sem TEF, ou valor \"" +
-                              platform::FormatGeneral(valor, ',') + "\" inválido: nada enviado ao TEF");
+            AdicionarLinhaLog(
+                (FormaPagamentoTEF(codigo)
+                     ? "Valor " + platform::FormatGeneral(valor, ',') + " fora da faixa de 0,01 a " +
+                           platform::FormatGeneral(static_cast<double>(kCentavosMaximos) / 100.0, ',')
+                     : "Forma de pagamento \"" + codigo + "\" sem TEF") +
+                ": nada enviado ao TEF");
             SucessoOperacao = false;
             GravarArquivosResultado(nullptr);
         } else {
@@ -370,7 +408,7 @@ void TQuendoApp::RemoverResultadosAntigos() {
 
 std::string TQuendoApp::NovoIdentificadorTransacao() {
     FVenda->Ler();
-    FVenda->NumOperacao += 1;
+    FVenda->NumOperacao = ProximoNumOperacao(FVenda->NumOperacao);
     FVenda->Gravar();
     return std::to_string(FVenda->NumOperacao);
 }
@@ -547,7 +585,8 @@ void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
         AdicionarLinhaLog(std::string("- Tipo Cartão: ") + (r.Debito    ? "Debito"
                                                             : r.Credito ? "Crédito"
                                                                         : ""));
-        AdicionarLinhaLog(" - Valor: " + OvraFormatarValorLog(r.ValorTotal));
+        AdicionarLinhaLog(" - Valor: " +
+                          ValorLog(r.ValorTotal, platform::UserLocaleFormats().separadorDecimal));
     }
     if (OvraTEFAPI1.Modelo() == tefApiPayGoWeb)
         AdicionarLinhaLog("- PWINFO_REQNUM: " + r.LeInformacao(50, 0).AsString());
@@ -755,7 +794,18 @@ void TQuendoApp::AcrescentarAoPreview(const std::string& bytes) {
         fBytesPreview, preview::LarguraDoPapel(OvraPosPrinter1.ColunasFonteNormal())));
 }
 
+SemImagensDeArquivo::SemImagensDeArquivo(TOvraPosPrinter& impressora)
+    : fImpressora(impressora), fAntes(impressora.ImagensDeArquivo()) {
+    fImpressora.SetImagensDeArquivo(false);
+}
+
+SemImagensDeArquivo::~SemImagensDeArquivo() {
+    fImpressora.SetImagensDeArquivo(fAntes);
+}
+
 void TQuendoApp::ImprimirVia(const std::string& texto) {
+    // The copies (and a QR code to print) are the TEF library's text.
+    SemImagensDeArquivo textoDeFora(OvraPosPrinter1);
     EnviarParaImpressao("</zera>" + texto + "</lf></corte_total>");
 }
 
@@ -821,8 +871,30 @@ void TQuendoApp::GravarArquivosResultado(TOvraTEFResp* r) {
     }
     platform::WriteFileDurable(NomeArquivoResultado(pasta, codigo, id, ".txt"),
                                platform::Utf8ToAnsi(conteudo));
-    platform::WriteFileDurable(NomeArquivoResultado(pasta, codigo, id, ".log"),
+    GravarCopiaLog();
+}
+
+void TQuendoApp::GravarCopiaLog() {
+    platform::WriteFileDurable(NomeArquivoResultado(platform::CurrentDirectory(),
+                                                    fArgumentos.CodigoFormaPagamento,
+                                                    fArgumentos.IdentificadorChamada, ".log"),
                                platform::Utf8ToAnsi(TextoLog()));
+}
+
+void TQuendoApp::ComprovantesNaoImpressos(const std::exception& e) {
+    try {
+        OvraPosPrinter1.Desativar();
+    } catch (const std::exception&) {
+        // The port that failed may fail to close as well; the first reason is the one to tell.
+    }
+    // Printing stops at the first fault, but the payment stands as it is: the caller has both copies
+    // in the result file, and is told why they are not on paper.
+    OvraTEFAPI1.GravarLog(std::string("Comprovantes não impressos: ") + e.what());
+    std::fputs(("quendo: os comprovantes não foram impressos: " + std::string(e.what()) + "\n").c_str(),
+               stderr);
+    std::fflush(stderr);
+    // The log copy was written before printing: again, with the reason.
+    GravarCopiaLog();
 }
 
 void TQuendoApp::GerarVinculados(TOvraTEFResp* r) {
@@ -830,10 +902,14 @@ void TQuendoApp::GerarVinculados(TOvraTEFResp* r) {
     GravarArquivosResultado(r);
     const int via = Config.ImpressaoViaCliente;
     if (via != 2) {
-        AtivarPosPrinter();
-        ExibirRastro("1 vai imprimir comprovantes ");
-        ImprimirTodosComprovantes();
-        OvraPosPrinter1.Desativar();
+        try {
+            AtivarPosPrinter();
+            ExibirRastro("1 vai imprimir comprovantes ");
+            ImprimirTodosComprovantes();
+            OvraPosPrinter1.Desativar();
+        } catch (const std::exception& e) {
+            ComprovantesNaoImpressos(e);
+        }
     }
     if (SucessoOperacao && r != nullptr) {
         // Only a stored response of this run that is still pending: the automatic confirmation has

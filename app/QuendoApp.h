@@ -55,6 +55,20 @@ private:
     int& fContador;
 };
 
+// While it lives the printer takes no image from a file: for printing text that came from outside
+// the program, whose tags must never make it open a file of this machine.
+class SemImagensDeArquivo {
+public:
+    explicit SemImagensDeArquivo(TOvraPosPrinter& impressora);
+    ~SemImagensDeArquivo();
+    SemImagensDeArquivo(const SemImagensDeArquivo&) = delete;
+    SemImagensDeArquivo& operator=(const SemImagensDeArquivo&) = delete;
+
+private:
+    TOvraPosPrinter& fImpressora;
+    bool fAntes;
+};
+
 // The amount boxes of the operation page.
 enum class TCampoValor { ValorInicial, Desconto, Acrescimo };
 
@@ -105,7 +119,13 @@ public:
     void AtivarTEF();
     void ConfigurarPosPrinter();
 
-    // -- the mode's action, run once by the start timer; closes the window at the end
+    // "config", once the window shows: the start's error in an error box, so the operator knows what
+    // to mend.
+    void AvisarErroInicio();
+
+    // -- the mode's action, run once by the start timer; closes the window at the end. After an error
+    // at start the action runs nothing (exit code 11, the reason on standard error, the "ERR" result
+    // line in "admin" and "venda").
     void ExecutarAcaoDoModo();
     // A TEF call is running: closing the window must not end the program now.
     bool EmOperacaoTEF() const { return fChamadasTEF > 0; }
@@ -206,6 +226,7 @@ public:
     std::string TextoLog() const;
 
 private:
+    void RecusarAcao();
     void AcaoAtivar();
     void AcaoVenda();
     void AcaoAdmin();
@@ -214,8 +235,11 @@ private:
     // Removes an earlier run's result file and log copy, so that they are never read as this run's.
     void RemoverResultadosAntigos();
     void GravarArquivosResultado(TOvraTEFResp* r);
-    // The next operation number: the sale file's, plus one, saved at once so that every run uses its
-    // own transaction identifier.
+    void GravarCopiaLog();
+    // A receipt failed to print: the reason in the TEF log, the log copy and standard error.
+    void ComprovantesNaoImpressos(const std::exception& e);
+    // The next operation number: the sale file's, plus one (after the largest, 1), saved at once so
+    // that every run uses its own transaction identifier.
     std::string NovoIdentificadorTransacao();
     // The payment recorded in the sale from this run's response.
     void RegistrarPagamento(const std::string& Indice, double AValor, bool tef);
@@ -240,6 +264,8 @@ private:
     int fFinsComErroExibidos = 0;
     // EfetuarPagamento ran in this process: UltimaRespostaTEF is this run's answer.
     bool fRespostaDestaExecucao = false;
+    // Why the configuration could not be used at start; empty when it could.
+    std::string fErroInicio;
     std::vector<std::string> fLinhasLog;
     // What the printer was sent since the print-out area was cleared, as the device got it.
     std::string fBytesPreview;

@@ -1,5 +1,7 @@
 #include "QuendoConfiguracao.h"
 
+#include "ArquivoIni.h"
+
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
@@ -20,7 +22,7 @@ std::string NomeArquivoConfiguracao(std::string_view pasta) {
 }
 
 void LerConfiguracao(const std::string& arquivo, TQuendoConfiguracao& cfg) {
-    const platform::IniFile ini(arquivo);
+    const platform::IniFile ini = AbrirIni(arquivo, "de configuração");
     cfg.GP = Indice(ini, "TEF", "GP", 0, kQuantidadeTiposTEF);
     cfg.QRCode = Indice(ini, "TEF", "QRCode", 1, static_cast<int>(kOpcoesQRCode.size()));
     cfg.Log = ini.ReadString("TEF", "Log", "quendo.log");
@@ -53,7 +55,8 @@ void LerConfiguracao(const std::string& arquivo, TQuendoConfiguracao& cfg) {
 }
 
 void GravarConfiguracao(const std::string& arquivo, const TQuendoConfiguracao& cfg) {
-    platform::IniFile ini(arquivo);
+    // Unknown keys survive, so an oversized file is refused here too rather than replaced.
+    platform::IniFile ini = AbrirIni(arquivo, "de configuração");
     platform::IniFile::Lote lote(ini);
     ini.WriteInteger("TEF", "GP", cfg.GP);
     ini.WriteInteger("TEF", "QRCode", cfg.QRCode);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ inline constexpr int kQuantidadeTiposTEF = 3;
 // The environment variable that overrides the trace-box key: "0" turns the boxes off, any other
 // whole number turns them on.
 inline constexpr const char* kVariavelRastro = "QUENDO_RASTRO";
+
+// A setting the program cannot use; the message names the setting and the file.
+class EQuendoConfiguracao : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct TQuendoConfiguracao {
     // [TEF] -- indices are positions in their combo boxes; -1 is "nothing selected"
@@ -71,7 +78,8 @@ std::string NomeArquivoConfiguracao(std::string_view pasta);
 // Reads every key into `cfg`. Keys whose default is "the box's current text" (establishment, port,
 // line spacing, lines between receipts) keep what `cfg` holds when the file lacks them; the
 // software-house and application values are always put back to the fixed ones. An index outside
-// its combo box reads as -1. A missing file reads as all defaults.
+// its combo box reads as -1. A missing file reads as all defaults; a file that cannot be read, or
+// one above kTamanhoMaximoIni bytes (refused unread), is an error.
 void LerConfiguracao(const std::string& arquivo, TQuendoConfiguracao& cfg);
 
 // Writes every key, in the documented order, in one durable save; keys the program does not know

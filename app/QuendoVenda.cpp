@@ -155,7 +155,7 @@ void TQuendoApp::IniciarOperacao() {
     FVenda->Ler();
     const std::int32_t numero = FVenda->NumOperacao;
     FVenda->Clear();
-    FVenda->NumOperacao = numero + 1;
+    FVenda->NumOperacao = ProximoNumOperacao(numero);
     FVenda->DHInicio = platform::Now();
     OvraTEFAPI1.LimparRespostasTEF();
     fCanceladoPeloOperador = false;
@@ -501,6 +501,8 @@ std::string TQuendoApp::CaminhoArquivoLog(const std::string& texto) const {
 }
 
 void TQuendoApp::ImprimirSaida(const std::string& texto) {
+    // The print-out area holds the TEF library's copies too.
+    SemImagensDeArquivo textoDeFora(OvraPosPrinter1);
     OvraPosPrinter1.LimparBuffer();
     for (const auto& linha : platform::SplitLines(texto))
         OvraPosPrinter1.AdicionarLinhaBuffer(linha);

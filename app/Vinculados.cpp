@@ -3,6 +3,7 @@
 #include "platform/Currency.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "tef/OvraTEFAPIComum.h"
 
 namespace {
 
@@ -16,6 +17,15 @@ std::string Decimal(double valor, char separador) {
 }
 
 } // namespace
+
+std::string ValorLog(double valor, char separadorDecimal) {
+    std::string t = OvraFormatarValorLog(valor); // the TEF API's own form, "1.234,50"
+    if (separadorDecimal == ',')
+        return t;
+    for (char& c : t)
+        c = c == '.' ? ',' : c == ',' ? separadorDecimal : c;
+    return t;
+}
 
 const char* NomeParcelamento(TOvraTEFRespParceladoPor p) {
     switch (p) {

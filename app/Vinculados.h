@@ -18,6 +18,10 @@ bool FormaPagamentoTEF(const std::string& codigo);
 // The name of the instalment kind, as the result line and the log show it ("parcADM"...).
 const char* NomeParcelamento(TOvraTEFRespParceladoPor p);
 
+// An amount as the log copy writes it: two decimals with `separadorDecimal`, thousands grouped by the
+// other mark ("1.234,50" under Brazilian settings, "1,234.50" where the decimal mark is ".").
+std::string ValorLog(double valor, char separadorDecimal);
+
 // The "|"-separated result line. `sucesso` is the outcome the exit code also follows; `valorPagamento`
 // is the command line's amount (0 when not given). Decimals in the general format with
 // `separadorDecimal`; field 14 is rounded to cents.

@@ -752,6 +752,7 @@ void TfrmTefConfig::AoMostrar() {
         fPaginas->setCurrentIndex(0);
         // Placed again at its final size: centred at the narrow width, it would run off the screen.
         Posicionar();
+        fNucleo->AvisarErroInicio();
         return;
     }
     fBarraStatus->hide();

@@ -1,9 +1,12 @@
 #include "uVendaClass.h"
 
+#include "ArquivoIni.h"
+
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 
+#include <limits>
 #include <stdexcept>
 
 using platform::IniFile;
@@ -96,6 +99,10 @@ bool TListaPagamentos::CancelarPagamento(std::string_view ARede, std::string_vie
     return p != nullptr;
 }
 
+std::int32_t ProximoNumOperacao(std::int32_t atual) {
+    return atual >= 1 && atual < std::numeric_limits<std::int32_t>::max() ? atual + 1 : 1;
+}
+
 std::string SecaoPagamento(std::size_t indice) {
     return "Pagto" + platform::ZeroPad(std::to_string(indice), 3);
 }
@@ -143,7 +150,7 @@ void TVenda::Gravar() const {
 
 void TVenda::Ler() {
     Clear();
-    IniFile ini(fArqVenda);
+    const IniFile ini = AbrirIni(fArqVenda, "da venda");
     NumOperacao = ini.ReadInteger("Venda", "NumOperacao", 0);
     DHInicio = ini.ReadDateTime("Venda", "DHInicio", platform::Now());
     const std::int32_t status = ini.ReadInteger("Venda", "Status", 0);

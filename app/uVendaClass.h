@@ -118,5 +118,10 @@ private:
     std::string fArqVenda;
 };
 
+// The operation number after `atual`. Numbers stay positive: after the largest the sale file's 32-bit
+// number holds, and after a number below 1 that a hand-edited file may hold, numbering starts again
+// at 1.
+std::int32_t ProximoNumOperacao(std::int32_t atual);
+
 // Section of the payment at `indice` in the sale file: "Pagto000", "Pagto001", ... "Pagto1000".
 std::string SecaoPagamento(std::size_t indice);

@@ -305,6 +305,11 @@ public:
     void SetTraduzirTags(bool AValue) { fpTagProcessor.SetTraduzirTags(AValue); }
     bool IgnorarTags() const { return fpTagProcessor.IgnorarTags(); }
     void SetIgnorarTags(bool AValue) { fpTagProcessor.SetIgnorarTags(AValue); }
+    // Whether "<bmp>" may name a file to print. Off while printing text that came from outside the
+    // program (a TEF library's receipt): such text must never make this machine open one of its
+    // files, so its images print only from Base64 or from text drawn in 0 and 1.
+    bool ImagensDeArquivo() const { return fpImagensDeArquivo; }
+    void SetImagensDeArquivo(bool AValue) { fpImagensDeArquivo = AValue; }
     int LinhasBuffer() const { return fpLinhasBuffer; }
     void SetLinhasBuffer(int AValue) { fpLinhasBuffer = AValue; }
     bool ControlePorta() const { return fpControlePorta; }
@@ -434,6 +439,7 @@ private:
     int fpLinhasEntreCupons = 0;
     bool fpCortaPapel = true;
     TOvraPosTipoCorte fpTipoCorte = ctTotal;
+    bool fpImagensDeArquivo = true;
     int fpLinhasBuffer = 0;
     bool fpControlePorta = false;
     bool fpVerificarImpressora = false;

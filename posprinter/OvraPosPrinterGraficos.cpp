@@ -232,5 +232,10 @@ std::string TOvraPosPrinter::TraduzirBmp(const std::string& AConteudo) {
     }
     if (IsBase64(conteudo))
         return fpPosPrinter->ComandoImprimirImagemStream(DecodificarBase64(conteudo));
+    if (!fpImagensDeArquivo) {
+        // Not an image this text may carry: nothing is printed for it, and the file is not opened.
+        GravarLog("TraduzirBmp: imagem por caminho de arquivo recusada (" + conteudo + ")");
+        return {};
+    }
     return fpPosPrinter->ComandoImprimirImagemArquivo(conteudo);
 }

@@ -37,3 +37,20 @@ TEST(LinhaDeComando, HelpVersionAndRefusals) {
         EXPECT_FALSE(r.Mensagem.empty());
     }
 }
+
+TEST(LinhaDeComando, OnlyAmountsAPaymentCarriesExactlyAreValid) {
+    const std::pair<const char*, bool> casos[] = {
+        {"1", true},
+        {"999999999999", true}, // the largest: 9.999.999.999,99
+        {"0", false},
+        {"-1999", false},
+        {"1000000000000", false},
+        {"9223372036854775807", false},
+        {"-9223372036854775808", false},
+    };
+    for (const auto& [centavos, valido] : casos) {
+        const auto r = LerLinhaDeComando({"venda", "03", "X", centavos});
+        ASSERT_EQ(r.Inicio, TInicio::Executar) << centavos << ": read, then refused by the sale";
+        EXPECT_EQ(ValorPagamentoValido(r.Argumentos.ValorPagamento), valido) << centavos;
+    }
+}

@@ -187,6 +187,8 @@ TEST_F(QuendoAppTest, AFailedPendingOperationSaysWhatWillHappenToIt) {
 }
 
 TEST_F(QuendoAppTest, TheEndOfAnApprovedOperationIsLoggedAndOnlyNonPaymentsPrint) {
+    // The amount in the user's separators: Brazilian here.
+    testsupport::ScopedLocale ptbr("pt_BR.UTF-8");
     auto& a = App();
     TOvraTEFResp r;
     r.Sucesso = true;

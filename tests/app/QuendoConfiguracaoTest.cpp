@@ -1,10 +1,14 @@
 #include "app/QuendoConfiguracao.h"
 
+#include "app/ArquivoIni.h"
+
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,4 +150,18 @@ TEST(QuendoConfiguracao, TheEnvironmentVariableOverridesTheTraceKey) {
         cfg.ExibirRastro = c.chave;
         EXPECT_EQ(RastroAtivo(cfg), c.ativo) << c.chave << " " << c.variavel.value_or("(unset)");
     }
+}
+
+// Saving keeps the keys the program does not know, so an oversized file is neither read nor replaced.
+TEST(QuendoConfiguracao, AnOversizedFileIsNeitherReadNorReplaced) {
+    testsupport::TempDir pasta;
+    const std::string arquivo = NomeArquivoConfiguracao(pasta.path());
+    const std::string conteudo = "[TEF]\r\nGP=1\r\n;" + std::string(kTamanhoMaximoIni, 'x');
+    platform::WriteFileDurable(arquivo, conteudo);
+    TQuendoConfiguracao cfg;
+    EXPECT_THROW_MSG(LerConfiguracao(arquivo, cfg), EQuendoArquivoGrande,
+                     ::testing::HasSubstr("passa de 1 MiB"));
+    EXPECT_EQ(cfg, TQuendoConfiguracao{});
+    EXPECT_THROW(GravarConfiguracao(arquivo, cfg), EQuendoArquivoGrande);
+    EXPECT_EQ(platform::ReadFile(arquivo), conteudo);
 }

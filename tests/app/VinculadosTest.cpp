@@ -65,6 +65,26 @@ TEST(Vinculados, TheResultLineCarriesTheAmountsInTheCallersDecimalSeparator) {
     }
 }
 
+// The log copy's amount: ",0.00" with the user's decimal mark, the other mark grouping thousands.
+TEST(Vinculados, TheLogCopysAmountFollowsTheUsersDecimalSeparator) {
+    struct Caso {
+        double valor;
+        char separador;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {19.99, '.', "19.99"},
+        {19.99, ',', "19,99"},
+        {1234.5, '.', "1,234.50"},
+        {1234.5, ',', "1.234,50"},
+        {0.5, '.', "0.50"},
+        {-1234567.891, '.', "-1,234,567.89"},
+        {9999999999.99, ',', "9.999.999.999,99"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ValorLog(c.valor, c.separador), c.texto) << c.valor << " " << c.separador;
+}
+
 TEST(Vinculados, TheResultFileSeparatesTheCopiesWithSingleLineFeeds) {
     const std::string via1 = TextoComprovante({"CLIENTE", "19,99"});
     EXPECT_EQ(via1, "CLIENTE\r\n19,99\r\n");

@@ -1,8 +1,11 @@
 #include "app/uVendaClass.h"
 
+#include "app/ArquivoIni.h"
+
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
+#include "tests/support/ExpectThrowMsg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +106,14 @@ TEST(Venda, ListOperationsKeepOrder) {
     EXPECT_THROW(lista.Objects(3), std::out_of_range);
     lista.Delete(0);
     EXPECT_EQ(lista.Objects(0).TipoPagamento, "02");
+}
+
+TEST(Venda, OperationNumbersStayPositiveAndWrapToOne) {
+    const std::pair<std::int32_t, std::int32_t> casos[] = {
+        {0, 1}, {1, 2}, {41, 42}, {2147483646, 2147483647}, {2147483647, 1}, {-5, 1}, {-2147483647 - 1, 1},
+    };
+    for (const auto& [atual, proximo] : casos)
+        EXPECT_EQ(ProximoNumOperacao(atual), proximo) << atual;
 }
 
 class VendaArquivo : public ::testing::Test {
@@ -233,4 +244,13 @@ TEST_F(VendaArquivo, AThousandAndOnePaymentsNameTheirSections) {
 TEST_F(VendaArquivo, WriteErrorReachesTheCaller) {
     TVenda venda(dir.file("nao/existe/Venda.ini"));
     EXPECT_THROW(venda.Gravar(), platform::PlatformError);
+}
+
+TEST_F(VendaArquivo, AnOversizedSaleFileIsRefusedAndKept) {
+    const std::string conteudo = "[Venda]\r\nNumOperacao=5\r\n;" + std::string(kTamanhoMaximoIni, 'x');
+    platform::WriteFileDurable(arq, conteudo);
+    TVenda venda(arq);
+    EXPECT_THROW_MSG(venda.Ler(), EQuendoArquivoGrande,
+                     "O arquivo da venda \"" + arq + "\" passa de 1 MiB e não foi lido");
+    EXPECT_EQ(platform::ReadFile(arq), conteudo);
 }

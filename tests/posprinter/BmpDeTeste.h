@@ -48,4 +48,22 @@ inline std::string BMPMono(const std::vector<std::string>& arte, unsigned char l
     return bmp;
 }
 
+// Standard Base64 (with "=" padding), as a receipt carries a picture inline.
+inline std::string Base64(const std::string& bytes) {
+    static constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string r;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 2]);
+        r += kAlfabeto[(v >> 18) & 63];
+        r += kAlfabeto[(v >> 12) & 63];
+        r += i + 1 < bytes.size() ? kAlfabeto[(v >> 6) & 63] : '=';
+        r += i + 2 < bytes.size() ? kAlfabeto[v & 63] : '=';
+    }
+    return r;
+}
+
 } // namespace testeimpressora

@@ -156,4 +156,38 @@ TEST(OvraPosPrinterGraficosTest, EveryModelPrintsAGraphicReceiptToAFile) {
     }
 }
 
+// Text from outside the program (a TEF library's receipt) is printed with file images off: its
+// pictures come in Base64 or drawn in 0 and 1, and a path in "<bmp>" is neither read nor printed.
+TEST(OvraPosPrinterGraficosTest, WithFileImagesOffABmpPathPrintsNothing) {
+    testsupport::TempDir dir;
+    const std::string bmp = dir.file("marca.bmp");
+    std::ofstream(bmp, std::ios::binary) << testeimpressora::BMPMono(kArte);
+    std::string arte;
+    for (const auto& linha : kArte)
+        arte += linha + "\r\n";
+    struct Caso {
+        const char* nome;
+        std::string conteudo;
+        bool arquivos;
+        bool imprime;
+    };
+    const Caso casos[] = {
+        {"path", bmp, true, true},
+        {"path, file images off", bmp, false, false},
+        {"missing path, file images off", dir.file("nao-ha.bmp"), false, false},
+        {"Base64, file images off", testeimpressora::Base64(testeimpressora::BMPMono(kArte)), false, true},
+        {"art, file images off", arte, false, true},
+    };
+    for (const auto& c : casos) {
+        testeimpressora::ImpressoraEmMemoria imp(ppEscPosEpson);
+        EXPECT_TRUE(imp.p.ImagensDeArquivo()) << "on unless turned off";
+        imp.p.SetImagensDeArquivo(c.arquivos);
+        std::string saida;
+        ASSERT_NO_THROW(saida = imp.Imprimir("A<bmp>" + c.conteudo + "</bmp>B")) << c.nome;
+        EXPECT_EQ(saida.find(H("1D 28 4C")) != std::string::npos, c.imprime) << c.nome << ": " << Hex(saida);
+        EXPECT_EQ(saida.front(), 'A') << c.nome << ": the text around the picture still prints";
+        EXPECT_EQ(saida.back(), 'B') << c.nome;
+    }
+}
+
 } // namespace

@@ -2,8 +2,11 @@
 // "admin", the printer on a file port and on a loopback TCP listener, a kill right after an approval.
 
 #include "QuendoE2E.h"
+#include "app/ArquivoIni.h"
+#include "platform/CodePage.h"
 #include "tef/OvraTEFAPI.h"
 #include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
+#include "tests/posprinter/BmpDeTeste.h"
 #include "tests/support/Loopback.h"
 
 #include <csignal>
@@ -227,7 +230,9 @@ TEST_F(QuendoVendaE2E, CodesWithoutTEFAndBadNamesNeverReachTheLibrary) {
                   "ERR|?|?|?|?|?\n@_@\n\n@_@\n\n@_@\n\r\n")
             << codigo;
     }
-    for (const char* valor : {"0", "-1999"}) {
+    // Beyond twelve digits of cents an amount would reach the host altered (the largest 64-bit one
+    // once asked for 92233720368547758 cents and was approved).
+    for (const char* valor : {"0", "-1999", "1000000000000", "9223372036854775807"}) {
         const Execucao e = Rodar({"venda", "03", "PEDIDO7", valor}, "", "0");
         EXPECT_EQ(e.codigo, 11) << valor;
         EXPECT_THAT(Ler(resultado), ::testing::StartsWith("ERR|?|?|?|?|?\n")) << valor;
@@ -251,6 +256,22 @@ std::string AprovadaCredito(const std::string& total, const std::string& extra =
            "\nresult.84 = VIA CLIENTE\\x0D\\x0ACREDITO\nresult.83 = VIA LOJA\n" + extra;
 }
 
+TEST_F(QuendoVendaE2E, TheLargestAmountReachesTheHostExactlyAndNumberingWrapsToOne) {
+    // The sale file beside the program holds the largest operation number its field can.
+    std::ofstream(bin / "Venda.ini") << "[Venda]\r\nNumOperacao=2147483647\r\n";
+    Cenario(AprovadaCredito("999999999999"));
+    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "999999999999"}, "", "");
+    ASSERT_EQ(e.codigo, 0) << e.erros;
+    EXPECT_THAT(Transcricao("PW_iAddParam(37, "),
+                ElementsAre(::testing::StartsWith("PW_iAddParam(37, 999999999999)")));
+    EXPECT_THAT(Transcricao("PW_iAddParam(40, "), ElementsAre(::testing::StartsWith("PW_iAddParam(40, 1)")))
+        << "the transaction identifier after 2147483647";
+    EXPECT_THAT(Ler(bin / "Venda.ini"), HasSubstr("NumOperacao=1\r\n"));
+    EXPECT_THAT(Ler(resultado),
+                ::testing::StartsWith(
+                    "OK|E77|REDE|01.425.787/0001-04|AUT77||9999999999.99|0|parcNenhum|Credito|0|0|0|0\n"));
+}
+
 TEST_F(QuendoVendaE2E, TheResultFileIsExactByteForByte) {
     struct Caso {
         const char* nome;
@@ -259,19 +280,20 @@ TEST_F(QuendoVendaE2E, TheResultFileIsExactByteForByte) {
         const char* total;
         const char* extra;
         const char* linha;
+        const char* valorLog; // the total in the log copy
     };
     // The acquirer's CNPJ comes from the networks table for "REDE".
     const Caso casos[] = {
         {"credit", "C.UTF-8", "", "1999", "",
-         "OK|E77|REDE|01.425.787/0001-04|AUT77||19.99|0|parcNenhum|Credito|0|0|0|0"},
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||19.99|0|parcNenhum|Credito|0|0|0|0", "19.99"},
         {"credit, Brazilian locale", "pt_BR.UTF-8", "", "1999", "",
-         "OK|E77|REDE|01.425.787/0001-04|AUT77||19,99|0|parcNenhum|Credito|0|0|0|0"},
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||19,99|0|parcNenhum|Credito|0|0|0|0", "19,99"},
         // Field 14 is 0 whatever the total when there is a withdrawal.
         {"withdrawal", "pt_BR.UTF-8", "SuportaSaque=1\r\n", "3999", "result.74 = 2000\n",
-         "OK|E77|REDE|01.425.787/0001-04|AUT77||39,99|0|parcNenhum|Credito|20|0|0|0"},
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||39,99|0|parcNenhum|Credito|20|0|0|0", "39,99"},
         // 20.50 - 19.99 in doubles is 0.5099999999999980: the caller sees cents.
         {"total above the amount", "C.UTF-8", "", "2050", "",
-         "OK|E77|REDE|01.425.787/0001-04|AUT77||20.5|0|parcNenhum|Credito|0|0|0|0.51"},
+         "OK|E77|REDE|01.425.787/0001-04|AUT77||20.5|0|parcNenhum|Credito|0|0|0|0.51", "20.50"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -284,6 +306,8 @@ TEST_F(QuendoVendaE2E, TheResultFileIsExactByteForByte) {
         EXPECT_EQ(Ler(resultado),
                   std::string(c.linha) + "\n@_@\nVIA CLIENTE\r\nCREDITO\r\n\n@_@\nVIA LOJA\r\n\n@_@\n\r\n");
         EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|")));
+        // The log copy writes the total in the same locale's decimal mark.
+        EXPECT_THAT(Ler(copiaLog), HasSubstr(std::string("\r\n - Valor: ") + c.valorLog + "\r\n"));
     }
 }
 
@@ -365,6 +389,60 @@ TEST_F(QuendoVendaE2E, AFailedActivationExits11AndLeavesNoAnswerOfAnEarlierRun) 
     EXPECT_FALSE(fs::exists(impressora));
 }
 
+// A configuration the program cannot use: every action mode ends by itself, exit 11, the reason on
+// standard error, "admin" and "venda" with their "ERR" line and a log copy that holds the reason; the
+// library is never started.
+TEST_F(QuendoVendaE2E, AConfigurationThatCannotBeUsedFailsEveryActionModeWithItsReason) {
+    struct Caso {
+        const char* nome;
+        std::string posPrinter; // added to the section "PosPrinter"; empty: Quendo.ini as `outro` says
+        const char* outro;      // "pasta": Quendo.ini is a folder; "grande": 2 MiB
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"a baud rate that is no number", "ParamsString=BAUD=abc\r\n", "",
+         "ParamsString=BAUD=abc inválido em "},
+        {"three stop bits", "ParamsString=STOP=3\r\n", "", "Valor inválido para STOP: 3"},
+        {"a folder", "", "pasta", "Quendo.ini: Is a directory"},
+        {"2 MiB", "", "grande", "Quendo.ini\" passa de 1 MiB e não foi lido"},
+    };
+    const std::vector<std::vector<std::string>> modos = {
+        {"ativar"}, {"admin", "01", "ADM1", "0"}, {"venda", "03", "PEDIDO7", "1999"}};
+    Cenario(AprovadaCredito("1999"));
+    for (const auto& c : casos) {
+        fs::remove_all(pasta / "Quendo.ini");
+        if (!c.posPrinter.empty()) {
+            Configurar("");
+            std::ofstream(pasta / "Quendo.ini", std::ios::app) << c.posPrinter;
+        } else if (std::string(c.outro) == "pasta") {
+            fs::create_directory(pasta / "Quendo.ini");
+        } else {
+            std::ofstream(pasta / "Quendo.ini") << "[TEF]\r\nGP=1\r\n"
+                                                << std::string(2 * kTamanhoMaximoIni, ';');
+        }
+        for (const auto& args : modos) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + args[0]);
+            const fs::path txt = pasta / "tmp" / ("tef_" + (args.size() > 1 ? args[1] + "_" + args[2] : "_")),
+                           arquivo = txt.string() + ".txt", copia = txt.string() + ".log";
+            fs::create_directories(pasta / "tmp");
+            std::ofstream(arquivo) << "OK|velho";
+            // The file's own key for the trace boxes may be what cannot be read.
+            const Execucao e = Rodar(args, "", "0");
+            EXPECT_EQ(e.codigo, 11) << e.erros;
+            EXPECT_THAT(e.erros, HasSubstr(c.motivo));
+            if (args[0] == "ativar") {
+                EXPECT_EQ(Ler(arquivo), "OK|velho") << "\"ativar\" writes no result file";
+            } else {
+                EXPECT_EQ(Ler(arquivo), "ERR|?|?|?|?|?\n@_@\n\n@_@\n\n@_@\n\r\n");
+                EXPECT_THAT(Ler(copia), HasSubstr(platform::Utf8ToAnsi(c.motivo)))
+                    << "in the single-byte code page";
+            }
+            fs::remove(arquivo);
+        }
+    }
+    EXPECT_FALSE(fs::exists(pasta / "transcricao.txt")) << "the library was never started";
+}
+
 TEST_F(QuendoVendaE2E, APrinterOnTheNetworkGetsTheSameBytesAsAFilePort) {
     Cenario(AprovadaCredito("1999"));
     const Execucao arquivo = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
@@ -387,6 +465,47 @@ TEST_F(QuendoVendaE2E, APrinterOnTheNetworkGetsTheSameBytesAsAFilePort) {
     ASSERT_EQ(e.codigo, 0) << e.erros;
     EXPECT_EQ(recebido, esperado);
     EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|"), HasSubstr("C|78|")));
+}
+
+// A receipt that cannot be printed stops the printing, says so on standard error, in the TEF log
+// and in the log copy, and changes nothing of the payment.
+TEST_F(QuendoVendaE2E, AReceiptThatFailsToPrintIsReportedAndThePaymentStands) {
+    struct Caso {
+        const char* nome;
+        std::string porta;
+        const char* via; // the establishment's copy
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"a port in a folder that does not exist", "FILE:" + (pasta / "nao-ha" / "impressora.bin").string(),
+         "VIA LOJA", "nao-ha/impressora.bin"},
+        // "ABCD" in Base64.
+        {"a picture that is not a BMP", "", "VIA LOJA<bmp>QUJDRA==</bmp>", "BMP"},
+        {"a printer that takes no more", "FILE:/dev/full", "VIA LOJA", "No space left on device"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const fs::path& p : {pasta / "ledger.txt", bin / "quendo.log", pasta / "transcricao.txt"})
+            fs::remove(p);
+        Configurar("", c.porta);
+        std::string aprovada = AprovadaCredito("1999");
+        aprovada.replace(aprovada.find("result.83 = VIA LOJA"), 20, std::string("result.83 = ") + c.via);
+        Cenario(aprovada);
+        const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+        EXPECT_EQ(e.codigo, 0) << e.erros;
+        EXPECT_THAT(Ler(resultado), ::testing::StartsWith("OK|E77|"));
+        EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|")));
+        EXPECT_EQ(Confirmacoes(), 1);
+        EXPECT_THAT(e.erros, HasSubstr("quendo: os comprovantes não foram impressos: "));
+        EXPECT_THAT(e.erros, HasSubstr(c.motivo));
+        // The TEF log (beside the program, as its bare name says) and the log copy, in the system's
+        // single-byte code page.
+        for (const fs::path& log : {copiaLog, bin / "quendo.log"}) {
+            const std::string texto = Ler(log);
+            EXPECT_THAT(texto, HasSubstr("Comprovantes n\xE3o impressos: ")) << log;
+            EXPECT_THAT(texto, HasSubstr(c.motivo)) << log;
+        }
+    }
 }
 
 // Killed right after the host approved and the response was stored, before anything else: no
@@ -436,6 +555,34 @@ TEST_F(QuendoVendaE2E, APendingPaymentWithoutALocalRecordIsUndoneAndTheBoxSaysSo
     EXPECT_THAT(e.erros, HasSubstr("Transação pendente ESTORNADA")) << e.erros;
     EXPECT_THAT(e.erros, ::testing::Not(HasSubstr("será CONFIRMADA")));
     EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("D|42|")));
+}
+
+// The TEF library's receipts are printer tags, but their pictures come only in Base64 or drawn in
+// text: a path in them is never opened (nor any file it names), and the rest still prints.
+TEST_F(QuendoVendaE2E, TheLibrarysReceiptsNeverMakeTheProgramOpenAFile) {
+    const fs::path marca = pasta / "marca.bmp";
+    std::ofstream(marca, std::ios::binary) << testeimpressora::BMPMono({"1000000001", "0100000010"});
+    const std::string imagem = testeimpressora::BMPMono({"1111111111", "1111111111"});
+    std::string aprovada = AprovadaCredito("1999");
+    aprovada.replace(aprovada.find("result.83 = VIA LOJA"), 20,
+                     "result.83 = VIA LOJA\\x0D\\x0A<bmp>" + marca.string() + "</bmp>\\x0D\\x0A<logo>" +
+                         marca.string() + "</logo>\\x0D\\x0A<BMP>" + testeimpressora::Base64(imagem) +
+                         "</BMP>\\x0D\\x0AFIM");
+    Cenario(aprovada);
+    const fs::path registro = pasta / "registro.txt";
+    ambiente["QUENDO_REGISTRO_DE_CHAMADAS"] = registro.string();
+    const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
+    ambiente.clear();
+    ASSERT_EQ(e.codigo, 0) << e.erros;
+    EXPECT_THAT(Ler(registro), ::testing::Not(HasSubstr("marca.bmp"))) << "no step ever touched the file";
+    const std::string impresso = Ler(impressora);
+    EXPECT_THAT(impresso, HasSubstr("VIA LOJA"));
+    EXPECT_THAT(impresso, HasSubstr("FIM"));
+    // The Base64 picture is on paper (two full rows of ten dots); the file's is not.
+    EXPECT_THAT(impresso, HasSubstr(std::string("\xFF\xC0\xFF\xC0", 4)));
+    EXPECT_THAT(impresso, ::testing::Not(HasSubstr(std::string("\x80\x40\x40\x80", 4))));
+    // The result file hands the copy to the caller as the library wrote it.
+    EXPECT_THAT(Ler(resultado), HasSubstr("<bmp>" + marca.string() + "</bmp>"));
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,11 @@ struct Janela {
     testsupport::InteracaoRoteirizada interacao;
     std::unique_ptr<TfrmTefConfig> janela;
 
-    explicit Janela(const std::string& modo, QScreen* tela = nullptr) {
+    // `preparar` sets the folder up before the window reads it.
+    explicit Janela(const std::string& modo, QScreen* tela = nullptr,
+                    const std::function<void(testsupport::TempDir&)>& preparar = nullptr) {
+        if (preparar)
+            preparar(pasta);
         platform::UnsetEnv(kVariavelRastro);
         interacao.RastrosLivres = true;
         TArgumentos args;
@@ -258,6 +264,37 @@ TEST(JanelaPrincipal, ErrorsInSlotsReachTheLogAreaNotQt) {
     const std::string log = j.Filho<QPlainTextEdit>("mLog")->toPlainText().toStdString();
     EXPECT_NE(log.find("- GravarConfiguracao"), std::string::npos);
     EXPECT_NE(log.find("***************"), std::string::npos) << log;
+}
+
+// A configuration that cannot be used does not stop "config": the screen opens, so the operator
+// can mend it, and says why in an error box and in the log area.
+TEST(JanelaPrincipal, ConfigOpensEvenWhenTheConfigurationCannotBeUsedAndSaysWhy) {
+    struct Caso {
+        const char* nome;
+        std::function<void(testsupport::TempDir&)> preparar;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"a bad ParamsString",
+         [](testsupport::TempDir& p) {
+             std::ofstream(p.file("Quendo.ini")) << "[PosPrinter]\r\nParamsString=STOP=3\r\n";
+         },
+         "Valor inválido para STOP: 3"},
+        {"a folder", [](testsupport::TempDir& p) { std::filesystem::create_directory(p.file("Quendo.ini")); },
+         "Is a directory"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::unique_ptr<Janela> j;
+        ASSERT_NO_THROW(j = std::make_unique<Janela>("config", nullptr, c.preparar));
+        EXPECT_GT(j->janela->width(), 1000) << "the configuration page opened, wide";
+        const auto erros = j->interacao.ChamadasDo("erro");
+        ASSERT_EQ(erros.size(), 1u);
+        EXPECT_NE(erros[0].find("Erro na configuração:\n"), std::string::npos) << erros[0];
+        EXPECT_NE(erros[0].find(c.motivo), std::string::npos) << erros[0];
+        const std::string log = j->Filho<QPlainTextEdit>("mLog")->toPlainText().toStdString();
+        EXPECT_NE(log.find(c.motivo), std::string::npos) << log;
+    }
 }
 
 } // namespace
