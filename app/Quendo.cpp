@@ -2,6 +2,7 @@
 
 #include "DespachoQt.h"
 #include "InteracaoQt.h"
+#include "QuendoConfiguracao.h"
 #include "frPrincipal.h"
 
 #include "platform/FileSystem.h"
@@ -9,6 +10,30 @@
 #include <QApplication>
 
 #include <cstdio>
+
+namespace {
+
+// With no one at the screen, a window that only a person can close is never opened: a mode that
+// is no action, or a run with no configuration to act on, ends at once. Empty: go on.
+std::string MotivoParaNaoAbrir(const TArgumentos& argumentos) {
+    const std::string arquivo = NomeArquivoConfiguracao(platform::CurrentDirectory());
+    TQuendoConfiguracao cfg;
+    try {
+        LerConfiguracao(arquivo, cfg);
+    } catch (const std::exception&) {
+        // The window reports a file it cannot use; here only the switch matters.
+    }
+    if (!ExecucaoDesassistida(cfg))
+        return {};
+    const std::string& modo = argumentos.ModoExecucao;
+    if (modo != "ativar" && modo != "admin" && modo != "venda")
+        return "o modo \"" + modo + "\" espera alguém à tela";
+    if (!platform::FileExists(arquivo))
+        return "o arquivo de configuração " + arquivo + " não existe";
+    return {};
+}
+
+} // namespace
 
 int ExecutarQuendo(int argc, char** argv, TInteracao* interacao) {
     const TLeituraLinhaDeComando leitura = LerLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
@@ -24,6 +49,10 @@ int ExecutarQuendo(int argc, char** argv, TInteracao* interacao) {
         return kSaidaFalha;
     case TInicio::Executar:
         break;
+    }
+    if (const std::string motivo = MotivoParaNaoAbrir(leitura.Argumentos); !motivo.empty()) {
+        std::fputs(("quendo: execução desassistida: " + motivo + "\n").c_str(), stderr);
+        return kSaidaFalha;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quendo");

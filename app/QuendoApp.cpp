@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "tef/paygoweb/OvraTEFAPIPayGoWeb.h"
 
+#include <cmath>
 #include <cstdio>
 #include <typeinfo>
 #include <utility>
@@ -151,6 +152,24 @@ void TQuendoApp::ExibirRastro(const std::string& texto) {
     std::fflush(stderr);
 }
 
+void TQuendoApp::Avisar(const std::string& texto, bool erro) {
+    if (!ExecucaoDesassistida(Config)) {
+        if (erro)
+            fInteracao.ExibirErro(texto);
+        else
+            fInteracao.ExibirInformacao(texto);
+        return;
+    }
+    // No one at the screen: the text goes where the caller and the log copy read it, and the run
+    // goes on as if OK had been pressed.
+    AdicionarLinhaLog(texto);
+    std::string linha;
+    for (const char c : texto)
+        linha += c == '\r' ? ' ' : c == '\n' ? '/' : c;
+    std::fputs(("quendo: " + linha + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 void TQuendoApp::AdicionarLinhaLog(const std::string& linha) {
     // The log copy keeps what the log area shows, one line per line of text.
     std::string atual;
@@ -257,7 +276,10 @@ void TQuendoApp::ConfigurarTEF() {
     auto& automacao = OvraTEFAPI1.DadosAutomacao();
     automacao.AutoAtendimento = Config.AutoAtendimento;
     automacao.ImprimeViaClienteReduzida = Config.ImprimirViaReduzida;
-    OvraTEFAPI1.ConfirmarTransacaoAutomaticamente = true;
+    // In the action modes the caller's result file is stored before the host hears the confirmation
+    // (GerarVinculados sends it): a run that dies in between leaves a pending transaction, settled at
+    // the next start, never a charge the caller was not told of.
+    OvraTEFAPI1.ConfirmarTransacaoAutomaticamente = !ModoAcao();
     automacao.SuportaDesconto = Config.SuportaDesconto;
     automacao.SuportaSaque = Config.SuportaSaque;
     automacao.SetNomeSoftwareHouse(Config.SwHouseRazaoSocial);
@@ -379,15 +401,43 @@ void TQuendoApp::AcaoVenda() {
             SucessoOperacao = false;
             GravarArquivosResultado(nullptr);
         } else {
+            VerificarResultadoGravavel();
+            const std::optional<TPedidoEmCurso> anterior = LerPedidoEmCurso();
+            const long long centavos = std::llround(valor * 100.0);
+            if (anterior && anterior->Centavos != centavos)
+                throw std::runtime_error(
+                    "O pedido " + fArgumentos.IdentificadorChamada + " da forma " + codigo +
+                    " tem um pagamento de " +
+                    platform::FormatGeneral(static_cast<double>(anterior->Centavos) / 100.0, ',') +
+                    " de uma execução interrompida: outro valor (" + platform::FormatGeneral(valor, ',') +
+                    ") recusado");
             ExibirRastro("tef_ccr_cdb2 vai frmTefConfig.AtivarTEF...");
             AtivarTEF();
-            ExibirRastro("tef_ccr_cdb3 vai frmTefConfig.AdicionarPagamento...");
-            AdicionarPagamento(codigo, valor);
+            TOvraTEFResp* cobrado = anterior ? PagamentoDoPedido(*anterior) : nullptr;
+            if (cobrado != nullptr) {
+                // The same request again after a run that died: its payment is settled and answered,
+                // never made a second time.
+                AdicionarLinhaLog("Pedido já pago numa execução interrompida: Rede " + cobrado->Rede +
+                                  ", NSU " + cobrado->NSU);
+                SucessoOperacao = true;
+                GerarVinculados(cobrado);
+            } else {
+                ExibirRastro("tef_ccr_cdb3 vai frmTefConfig.AdicionarPagamento...");
+                AdicionarPagamento(codigo, valor);
+                GerarVinculados(fRespostaDestaExecucao ? &OvraTEFAPI1.UltimaRespostaTEF() : nullptr);
+            }
+            // Success only once its answer is on disk; then the request is over.
             CodigoSaida = SucessoOperacao ? kSaidaSucesso : kSaidaFalha;
-            GerarVinculados(fRespostaDestaExecucao ? &OvraTEFAPI1.UltimaRespostaTEF() : nullptr);
+            LiberarPedido();
         }
     } catch (const std::exception& e) {
-        TratarExcecao(e);
+        FalhaDaAcao(e);
+        // A request this run made whose payment is not charged is over; any other stays for the
+        // caller's retry to settle.
+        Guardado([this] {
+            if (!fPedidoDestaExecucao.empty() && PagamentoDoPedido({0, fPedidoDestaExecucao}) == nullptr)
+                LiberarPedido();
+        });
         ExibirRastro("=> 1b except na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... deu except na "
                      "AdicionarPagamento;...");
         Aguardar(1500);
@@ -417,18 +467,19 @@ void TQuendoApp::AcaoAdmin() {
     CodigoSaida = kSaidaFalha;
     try {
         RemoverResultadosAntigos();
+        VerificarResultadoGravavel();
         ExibirRastro("tef_admin vai AtivarTEF;");
         AtivarTEF();
         ExibirRastro("tef_admin vai frmTefConfig.btAdministrativo.Enabled := true");
         ExibirRastro("tef_admin vai frmTefConfig.btAdministrativo.Click");
         OperacaoAdministrativa();
         ExibirRastro("tef_admin retornou da frmTefConfig.btAdministrativo.Click");
-        // The exit code follows the same outcome as the result line's first field.
-        CodigoSaida = OvraTEFAPI1.UltimaRespostaTEF().Sucesso ? kSaidaSucesso : kSaidaFalha;
         SucessoOperacao = true;
         GerarVinculados(&OvraTEFAPI1.UltimaRespostaTEF());
+        // The exit code follows the same outcome as the result line's first field.
+        CodigoSaida = OvraTEFAPI1.UltimaRespostaTEF().Sucesso ? kSaidaSucesso : kSaidaFalha;
     } catch (const std::exception& e) {
-        TratarExcecao(e);
+        FalhaDaAcao(e);
         ExibirRastro(
             "=> 1b na TfrmTefConfig.tmrParaExecutarOpcaoDaDllAposShowTimer... deu except na AtivarTEF;...");
         Aguardar(1500);
@@ -511,6 +562,11 @@ void TQuendoApp::OvraTEFAPI1QuandoExibirMensagem(const std::string& Mensagem, TO
         default:
             ExibirMensagemTEF(texto, texto);
         }
+        return;
+    }
+    if (ExecucaoDesassistida(Config)) {
+        // A message that holds the flow holds no one's attention here: on it goes.
+        Avisar(Mensagem, false);
         return;
     }
     fInteracao.ExibirMensagemTemporizada(Mensagem, MilissegundosExibicao);
@@ -617,7 +673,7 @@ void TQuendoApp::OvraTEFAPI1QuandoFinalizarOperacao(TOvraTEFResp& RespostaTEF) {
                                           : kOperacaoCanceladaPeloOperador + ("\n" + resultado);
         if (!resultado.empty()) {
             ++fFinsComErroExibidos;
-            fInteracao.ExibirErro(resultado);
+            Avisar(resultado, true);
         }
     } else if (r.Header() != "CRT" && !ModoAcao()) {
         // In the action modes GerarVinculados prints the receipts, once.
@@ -725,8 +781,10 @@ void TQuendoApp::AdicionarPagamento(const std::string& Indice, double AValor) {
             const std::string identificador =
                 venda ? NovoIdentificadorTransacao() : std::to_string(FVenda->NumOperacao);
             // Responses stored by earlier runs are not this payment's (pending ones stay).
-            if (venda)
+            if (venda) {
                 OvraTEFAPI1.LimparRespostasTEF();
+                GravarPedidoEmCurso(identificador);
+            }
             try {
                 EmChamada emChamada(fChamadasTEF);
                 fRespostaDestaExecucao = true;
@@ -871,7 +929,87 @@ void TQuendoApp::GravarArquivosResultado(TOvraTEFResp* r) {
     }
     platform::WriteFileDurable(NomeArquivoResultado(pasta, codigo, id, ".txt"),
                                platform::Utf8ToAnsi(conteudo));
+    fResultadoGravado = true;
     GravarCopiaLog();
+}
+
+void TQuendoApp::VerificarResultadoGravavel() {
+    const std::string pasta = platform::CurrentDirectory();
+    platform::CreateDirectories(platform::IncludeTrailingPathDelimiter(pasta) + "tmp");
+    const std::string teste = NomeArquivoResultado(pasta, fArgumentos.CodigoFormaPagamento,
+                                                   fArgumentos.IdentificadorChamada, ".verificacao");
+    platform::WriteFileDurable(teste, "");
+    platform::DeleteFile(teste);
+}
+
+TOvraTEFResp* TQuendoApp::PendenteDestaExecucao(const TOvraTEFResp* r) {
+    if (r == nullptr)
+        return nullptr;
+    auto& respostas = OvraTEFAPI1.RespostasTEF();
+    const int i = respostas.AcharTransacao(r->Rede, r->NSU, r->Finalizacao);
+    if (i < 0 || !respostas.Items(i).Confirmar || respostas.Items(i).CNFEnviado())
+        return nullptr;
+    return &respostas.Items(i);
+}
+
+std::string TQuendoApp::ArquivoPedido() const {
+    return NomeArquivoResultado(platform::CurrentDirectory(), fArgumentos.CodigoFormaPagamento,
+                                fArgumentos.IdentificadorChamada, ".pedido");
+}
+
+std::optional<TQuendoApp::TPedidoEmCurso> TQuendoApp::LerPedidoEmCurso() const {
+    const std::string arquivo = ArquivoPedido();
+    if (!platform::FileExists(arquivo))
+        return std::nullopt;
+    TPedidoEmCurso pedido;
+    for (const std::string& linha : platform::SplitLines(platform::AnsiToUtf8(platform::ReadFile(arquivo)))) {
+        const auto igual = linha.find('=');
+        if (igual == std::string::npos)
+            continue;
+        const std::string nome = linha.substr(0, igual), valor = linha.substr(igual + 1);
+        if (nome == "Valor")
+            pedido.Centavos = platform::ParseInt64(valor).value_or(-1);
+        else if (nome == "Transacao")
+            pedido.Transacao = valor;
+    }
+    return pedido;
+}
+
+void TQuendoApp::GravarPedidoEmCurso(const std::string& transacao) {
+    const long long centavos = std::llround(fArgumentos.ValorPagamento * 100.0);
+    platform::WriteFileDurable(ArquivoPedido(), platform::Utf8ToAnsi("Valor=" + std::to_string(centavos) +
+                                                                     "\r\nTransacao=" + transacao + "\r\n"));
+    fPedidoDestaExecucao = transacao;
+}
+
+void TQuendoApp::LiberarPedido() {
+    try {
+        platform::DeleteFile(ArquivoPedido());
+    } catch (const std::exception& e) {
+        // Its payment is settled and answered: the retry would only find that again.
+        AdicionarLinhaLog("Pedido não liberado: " + std::string(e.what()));
+    }
+}
+
+TOvraTEFResp* TQuendoApp::PagamentoDoPedido(const TPedidoEmCurso& pedido) {
+    auto& respostas = OvraTEFAPI1.RespostasTEF();
+    for (int i = 0; i < respostas.Count(); ++i) {
+        TOvraTEFResp& r = respostas.Items(i);
+        if (r.Header() != "CRT" || r.DocumentoVinculado != pedido.Transacao || !r.Sucesso)
+            continue;
+        const bool desfeita = r.CNFEnviado() && r.Estornada();
+        if (!desfeita)
+            return &r;
+    }
+    return nullptr;
+}
+
+void TQuendoApp::FalhaDaAcao(const std::exception& e) {
+    TratarExcecao(e);
+    std::fputs(("quendo: " + std::string(e.what()) + "\n").c_str(), stderr);
+    std::fflush(stderr);
+    if (ModoExecucao() != "ativar" && !fResultadoGravado)
+        Guardado([this] { GravarArquivosResultado(nullptr); });
 }
 
 void TQuendoApp::GravarCopiaLog() {
@@ -899,7 +1037,19 @@ void TQuendoApp::ComprovantesNaoImpressos(const std::exception& e) {
 
 void TQuendoApp::GerarVinculados(TOvraTEFResp* r) {
     ExibirRastro(std::string("0 vai gerar vinculados ") + (r != nullptr ? "SIM" : "NÃO"));
-    GravarArquivosResultado(r);
+    try {
+        GravarArquivosResultado(r);
+    } catch (const std::exception&) {
+        // Without its answer the caller never hears of the payment: it is undone, never confirmed.
+        fResultadoGravado = false;
+        SucessoOperacao = false;
+        if (const TOvraTEFResp* pendente = PendenteDestaExecucao(r)) {
+            const std::string rede = pendente->Rede, nsu = pendente->NSU, finalizacao = pendente->Finalizacao;
+            EmChamada emChamada(fChamadasTEF);
+            OvraTEFAPI1.FinalizarTransacao(rede, nsu, finalizacao, tefstsErroDiverso);
+        }
+        throw;
+    }
     const int via = Config.ImpressaoViaCliente;
     if (via != 2) {
         try {
@@ -911,16 +1061,12 @@ void TQuendoApp::GerarVinculados(TOvraTEFResp* r) {
             ComprovantesNaoImpressos(e);
         }
     }
-    if (SucessoOperacao && r != nullptr) {
-        // Only a stored response of this run that is still pending: the automatic confirmation has
-        // usually sent it already, and the host must not hear it twice; nor of a transaction it never
-        // asked to have confirmed (a report).
-        auto& respostas = OvraTEFAPI1.RespostasTEF();
-        const int i = respostas.AcharTransacao(r->Rede, r->NSU, r->Finalizacao);
-        if (i >= 0 && respostas.Items(i).Confirmar && !respostas.Items(i).CNFEnviado()) {
-            EmChamada emChamada(fChamadasTEF);
-            OvraTEFAPI1.FinalizarTransacao(tefstsSucessoAutomatico);
-        }
+    // Only a stored response of this run that is still pending: the host must not hear it twice, nor
+    // of a transaction it never asked to have confirmed (a report).
+    if (const TOvraTEFResp* pendente = SucessoOperacao ? PendenteDestaExecucao(r) : nullptr) {
+        const std::string rede = pendente->Rede, nsu = pendente->NSU, finalizacao = pendente->Finalizacao;
+        EmChamada emChamada(fChamadasTEF);
+        OvraTEFAPI1.FinalizarTransacao(rede, nsu, finalizacao, tefstsSucessoAutomatico);
     }
     ExibirRastro("retornando da gerar vinculado");
 }

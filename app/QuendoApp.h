@@ -19,6 +19,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     void ExibirRastro(const std::string& texto);
     void AdicionarLinhaLog(const std::string& linha);
     // Four lines in the log area: blank, the error's class between stars, the message, blank.
+    // A box that only informs (an error, `erro`, or a notice): shown and waited for, or, with no one
+    // at the screen, written to standard error and the log area.
+    void Avisar(const std::string& texto, bool erro);
     void TratarExcecao(const std::exception& e);
     void TratarExcecao(const std::exception_ptr& e);
     // Runs `f`; whatever it raises goes to TratarExcecao. Every slot, timer and event of the window
@@ -236,6 +240,31 @@ private:
     void RemoverResultadosAntigos();
     void GravarArquivosResultado(TOvraTEFResp* r);
     void GravarCopiaLog();
+    // The caller's answer must be writable before anything reaches the host: a payment approved and
+    // then left unanswered would be charged with nobody told. Raises with the system's reason.
+    void VerificarResultadoGravavel();
+    // The stored response of `r`'s transaction when it still waits for its confirmation; null else.
+    TOvraTEFResp* PendenteDestaExecucao(const TOvraTEFResp* r);
+    // A failure of an action mode: the log area, standard error, and (when this run wrote no answer
+    // yet) the "ERR" answer with the log copy that holds the reason.
+    void FalhaDaAcao(const std::exception& e);
+
+    // The caller's request in progress, "tmp/tef_<code>_<id>.pedido": its amount in cents and the
+    // transaction identifier its payment went out under. Written durably before the payment reaches
+    // the host and removed when the run ends normally, so a request found there is one whose run
+    // died: the caller's retry of the same code and identifier settles that payment instead of
+    // charging again.
+    struct TPedidoEmCurso {
+        long long Centavos = 0;
+        std::string Transacao;
+    };
+    std::string ArquivoPedido() const;
+    std::optional<TPedidoEmCurso> LerPedidoEmCurso() const;
+    void GravarPedidoEmCurso(const std::string& transacao);
+    void LiberarPedido();
+    // The stored payment of an earlier run's request, when the host holds it charged (confirmed, or
+    // approved and still waiting for its confirmation); null when it is not charged.
+    TOvraTEFResp* PagamentoDoPedido(const TPedidoEmCurso& pedido);
     // A receipt failed to print: the reason in the TEF log, the log copy and standard error.
     void ComprovantesNaoImpressos(const std::exception& e);
     // The next operation number: the sale file's, plus one (after the largest, 1), saved at once so
@@ -264,6 +293,10 @@ private:
     int fFinsComErroExibidos = 0;
     // EfetuarPagamento ran in this process: UltimaRespostaTEF is this run's answer.
     bool fRespostaDestaExecucao = false;
+    // This run wrote the caller's result file.
+    bool fResultadoGravado = false;
+    // The transaction identifier of the request this run recorded, when it recorded one.
+    std::string fPedidoDestaExecucao;
     // Why the configuration could not be used at start; empty when it could.
     std::string fErroInicio;
     std::vector<std::string> fLinhasLog;

@@ -52,6 +52,7 @@ void LerConfiguracao(const std::string& arquivo, TQuendoConfiguracao& cfg) {
     cfg.EspacoLinhas = ini.ReadInteger("PosPrinter", "EspacoLinhas", cfg.EspacoLinhas);
     cfg.LinhasEntreCupons = ini.ReadInteger("PosPrinter", "LinhasEntreCupons", cfg.LinhasEntreCupons);
     cfg.ExibirRastro = ini.ReadBool("Quendo", "ExibirRastro", true);
+    cfg.Desassistido = ini.ReadBool("Quendo", "Desassistido", false);
 }
 
 void GravarConfiguracao(const std::string& arquivo, const TQuendoConfiguracao& cfg) {
@@ -83,12 +84,27 @@ void GravarConfiguracao(const std::string& arquivo, const TQuendoConfiguracao& c
     ini.WriteInteger("PosPrinter", "EspacoLinhas", cfg.EspacoLinhas);
     ini.WriteInteger("PosPrinter", "LinhasEntreCupons", cfg.LinhasEntreCupons);
     ini.WriteBool("Quendo", "ExibirRastro", cfg.ExibirRastro);
+    ini.WriteBool("Quendo", "Desassistido", cfg.Desassistido);
     lote.Concluir();
 }
 
-bool RastroAtivo(const TQuendoConfiguracao& cfg) {
-    if (const auto v = platform::GetEnv(kVariavelRastro))
+namespace {
+
+// A whole number in the environment variable: its truth; else the key's.
+bool PeloAmbiente(const char* variavel, bool chave) {
+    if (const auto v = platform::GetEnv(variavel))
         if (const auto n = platform::ParseInt32(platform::Trim(*v)))
             return *n != 0;
-    return cfg.ExibirRastro;
+    return chave;
+}
+
+} // namespace
+
+bool RastroAtivo(const TQuendoConfiguracao& cfg) {
+    // No one would press OK: an unattended run's trace goes to standard error.
+    return PeloAmbiente(kVariavelRastro, cfg.ExibirRastro) && !ExecucaoDesassistida(cfg);
+}
+
+bool ExecucaoDesassistida(const TQuendoConfiguracao& cfg) {
+    return PeloAmbiente(kVariavelDesassistido, cfg.Desassistido);
 }

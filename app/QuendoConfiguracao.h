@@ -30,6 +30,9 @@ inline constexpr int kQuantidadeTiposTEF = 3;
 // The environment variable that overrides the trace-box key: "0" turns the boxes off, any other
 // whole number turns them on.
 inline constexpr const char* kVariavelRastro = "QUENDO_RASTRO";
+// The environment variable that overrides the unattended key: "1" (any whole number but 0) for a
+// run that no one watches, "0" for one that someone does.
+inline constexpr const char* kVariavelDesassistido = "QUENDO_DESASSISTIDO";
 
 // A setting the program cannot use; the message names the setting and the file.
 class EQuendoConfiguracao : public std::runtime_error {
@@ -68,6 +71,9 @@ struct TQuendoConfiguracao {
     int LinhasEntreCupons = 0;
     // [Quendo] -- a modal OK box at every trace point (the environment variable overrides it)
     bool ExibirRastro = true;
+    // No one at the screen: no box that only informs waits (its text goes to standard error and the
+    // log area), no trace box, and a run that could only wait for a person ends instead.
+    bool Desassistido = false;
 
     bool operator==(const TQuendoConfiguracao&) const = default;
 };
@@ -89,3 +95,7 @@ void GravarConfiguracao(const std::string& arquivo, const TQuendoConfiguracao& c
 // Whether trace boxes are shown: the environment variable when it is set to a whole number, else the
 // key.
 bool RastroAtivo(const TQuendoConfiguracao& cfg);
+
+// Whether no one is at the screen: the environment variable when it is set to a whole number, else
+// the key.
+bool ExecucaoDesassistida(const TQuendoConfiguracao& cfg);

@@ -5,6 +5,8 @@
 
 #include "OvraTEFAPI.h"
 
+#include "platform/Text.h"
+
 // ---------------------------------------------------------------------------------------------
 // TOvraTEFAPIClass
 
@@ -35,6 +37,13 @@ void TOvraTEFAPIClass::ConcluirOperacao() {
                                                                    : "ADM");
         if (OperacaoEmAndamento == tefmtdCancelamento && !api.PagamentoEmCancelamento().empty())
             resp.SetCancelamentoDe(api.PagamentoEmCancelamento());
+        // A payment's stored response names the sale it was made for, also when the library does
+        // not hand the identifier back: after a crash that is how the sale finds its payment again.
+        if (OperacaoEmAndamento == tefmtdPagamento && platform::Trim(resp.DocumentoVinculado).empty() &&
+            !api.RespostasTEF().IdentificadorTransacao().empty()) {
+            resp.DocumentoVinculado = api.RespostasTEF().IdentificadorTransacao();
+            resp.Conteudo().GravaInformacao(899, 102, resp.DocumentoVinculado);
+        }
         if (!resp.Sucesso) {
             if (!resp.ArqBackup().empty())
                 resp.Conteudo().GravarArquivo(resp.ArqBackup());

@@ -374,6 +374,7 @@ TEST_F(QuendoVendaE2E, AdminRunsTheLibrarysMenuAndACancelledMenuIsAnError) {
     }
 }
 
+// The earlier run's answer is gone; this run's says it failed, and its log copy says why.
 TEST_F(QuendoVendaE2E, AFailedActivationExits11AndLeavesNoAnswerOfAnEarlierRun) {
     std::ofstream(pasta / "cenario.txt")
         << "init = -2499\ntranscript = " << (pasta / "transcricao.txt").string() << "\n";
@@ -382,8 +383,9 @@ TEST_F(QuendoVendaE2E, AFailedActivationExits11AndLeavesNoAnswerOfAnEarlierRun) 
     std::ofstream(copiaLog) << "velho";
     const Execucao e = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
     EXPECT_EQ(e.codigo, 11) << e.erros;
-    EXPECT_FALSE(fs::exists(resultado)) << Ler(resultado);
-    EXPECT_FALSE(fs::exists(copiaLog));
+    EXPECT_EQ(Ler(resultado), "ERR|?|?|?|?|?\n@_@\n\n@_@\n\n@_@\n\r\n");
+    EXPECT_THAT(Ler(copiaLog), ::testing::Not(HasSubstr("velho")));
+    EXPECT_THAT(Ler(copiaLog), HasSubstr("EOvraTEFPayGoWeb"));
     EXPECT_THAT(e.erros, HasSubstr("deu except na AdicionarPagamento"));
     EXPECT_THAT(Transcricao(""), ElementsAre(HasSubstr("PW_iInit("))) << "no transaction was started";
     EXPECT_FALSE(fs::exists(impressora));
@@ -529,18 +531,19 @@ TEST_F(QuendoVendaE2E, AKillRightAfterApprovalIsResolvedExactlyOnceByTheNextVend
     EXPECT_EQ(Confirmacoes(), 0);
     EXPECT_FALSE(fs::exists(resultado));
 
+    // The caller's retry of the same request settles that payment and answers with it: no second
+    // payment. Its run ended normally, so the same identifier then pays anew.
     Cenario(AprovadaCredito("1999", "", "78"));
     const Execucao seguinte = Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "");
     ASSERT_EQ(seguinte.codigo, 0) << seguinte.erros;
-    EXPECT_THAT(Ler(resultado), ::testing::StartsWith("OK|E78|"));
-    Cenario(AprovadaCredito("1999", "", "79"));
+    EXPECT_THAT(Ler(resultado), ::testing::StartsWith("OK|E77|"));
     ASSERT_EQ(Rodar({"venda", "03", "PEDIDO7", "1999"}, "", "").codigo, 0);
+    EXPECT_THAT(Ler(resultado), ::testing::StartsWith("OK|E78|"));
 
-    EXPECT_THAT(Linhas(pasta / "ledger.txt"),
-                ElementsAre(HasSubstr("C|77|"), HasSubstr("C|78|"), HasSubstr("C|79|")));
-    // The pending one first, at the start of the next run, then each run's own.
+    EXPECT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(HasSubstr("C|77|"), HasSubstr("C|78|")));
+    // The pending one first, at the start of the next run, then the last run's own.
     EXPECT_THAT(Transcricao("PW_iConfirmation("),
-                ElementsAre(HasSubstr(", 77, L77,"), HasSubstr(", 78, L78,"), HasSubstr(", 79, L79,")));
+                ElementsAre(HasSubstr(", 77, L77,"), HasSubstr(", 78, L78,")));
 }
 
 // A payment the host holds pending with no file of it here (the run died before storing it) is

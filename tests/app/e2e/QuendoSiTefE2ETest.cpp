@@ -79,7 +79,7 @@ TEST_F(QuendoSiTefE2E, ACancelledOrRefusedSiTefSaleExits11AndIsNeverConfirmed) {
         const char* nome;
         const char* cenario;
         const char* roteiro;
-        bool resultado; // the run got as far as writing its result file
+        bool resultado; // the run writes its result file (every failure does)
     };
     const std::string campos = "cmd = 0|134|0|0|999888\ncmd = 0|121|0|0|VIA CLIENTE\n";
     const std::string cancelada = "[function]\ncmd = 21|0|0|0|1:A Vista;2:Pre-datado\n" + campos;
@@ -88,7 +88,7 @@ TEST_F(QuendoSiTefE2E, ACancelledOrRefusedSiTefSaleExits11AndIsNeverConfirmed) {
     const Caso casos[] = {
         {"cancelled at the menu", cancelada.c_str(), "menu cancelar\nerro\n", true},
         {"refused after receipt lines", negada.c_str(), "erro\n", true},
-        {"configuration refused", "configure = 3\n", "", false},
+        {"configuration refused", "configure = 3\n", "", true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -144,16 +144,18 @@ TEST_F(QuendoSiTefE2E, AKillRightAfterApprovalIsFinalisedExactlyOnceByTheNextVen
     ASSERT_THAT(Linhas(pasta / "ledger.txt"), ElementsAre(::testing::StartsWith("P|1|2|12,34|")));
     EXPECT_FALSE(fs::exists(pasta / "tmp" / "tef_04_PEDIDO9.txt"));
 
-    // The next sale finalises the stored one first, then its own; a third finds nothing left over.
+    // The caller's retry of the same request finalises the stored one and answers with it, asking
+    // nothing; its run ended normally, so the same request then pays anew, and finds nothing left.
     Cenario(std::string(kDebitoAprovado)
                 .replace(std::string(kDebitoAprovado).find("expect.document = 1\n"),
                          std::string("expect.document = 1\n").size(), ""));
-    for (int i = 0; i < 2; ++i) {
-        const Execucao e = Rodar({"venda", "04", "PEDIDO9", "1234"}, "menu 0\n", "");
-        ASSERT_EQ(e.codigo, 0) << e.erros;
-    }
+    const Execucao retry = Rodar({"venda", "04", "PEDIDO9", "1234"}, "", "");
+    ASSERT_EQ(retry.codigo, 0) << retry.erros;
+    EXPECT_THAT(Ler(pasta / "tmp" / "tef_04_PEDIDO9.txt"), ::testing::StartsWith("OK|999888|"));
+    const Execucao nova = Rodar({"venda", "04", "PEDIDO9", "1234"}, "menu 0\n", "");
+    ASSERT_EQ(nova.codigo, 0) << nova.erros;
     const auto ledger = Linhas(pasta / "ledger.txt");
-    ASSERT_EQ(ledger.size(), 3u) << ::testing::PrintToString(ledger);
+    ASSERT_EQ(ledger.size(), 2u) << ::testing::PrintToString(ledger);
     EXPECT_THAT(ledger[0], ::testing::StartsWith("C|1|2|12,34|1"));
     for (const auto& l : ledger)
         EXPECT_THAT(l, ::testing::EndsWith("|1")) << "finalised once";
