@@ -205,7 +205,9 @@ TEST_F(DriverPayGoWeb, AnApprovedCreditSaleWithMenuPinAndCardRemoval) {
                                         "069-000 = 123456\r\n"
                                         "070-000 = AUT99\r\n"
                                         "899-001 = S\r\n"
-                                        "899-100 = CRT\r\n");
+                                        "899-100 = CRT\r\n"
+                                        // the sale it was made for, which this library does not hand back
+                                        "899-102 = 42\r\n");
 }
 
 struct Queda {
