@@ -1,5 +1,6 @@
 #include "OvraPreview.h"
 
+#include "OvraEscPosBytes.h"
 #include "OvraPreviewFonte.h"
 
 #include "platform/CodePage.h"
@@ -29,9 +30,7 @@ const std::uint16_t* TOvraFonteBitmap::Glifo(char32_t c) const {
 
 namespace {
 
-constexpr unsigned char NUL = 0x00, HT = 0x09, LF = 0x0A, FF = 0x0C, CR = 0x0D, SI = 0x0F, DC2 = 0x12,
-                        DC4 = 0x14, DLE = 0x10, EOT = 0x04, ENQ = 0x05, CAN = 0x18, ESC = 0x1B, FS = 0x1C,
-                        GS = 0x1D;
+using namespace escpos::controle;
 
 // The printer's default line spacing, 1/6 inch at 180 dots an inch.
 constexpr int kEspacoPadrao = 30;
