@@ -36,6 +36,9 @@ using namespace escpos::controle;
 constexpr int kEspacoPadrao = 30;
 // The label of a mark the preview adds (a cut, a drawer kick) is drawn in font B with this much room.
 constexpr int kAlturaFaixa = 21;
+// Print stops this far down the paper: the rows below, to kAlturaMaxima, are kept for the band that
+// says where and how much was left undrawn.
+constexpr int kAlturaUtil = kAlturaMaxima - kAlturaFaixa;
 
 // What each byte of a code page is, as a character; built once a page.
 using TabelaPagina = std::array<char32_t, 256>;
@@ -206,6 +209,9 @@ public:
         if (fPadrao)
             ImprimirPagina(true);
         ImprimirLinha(false, 0);
+        if (fCheio)
+            MarcarFimDoPapel();
+        // Only the rows drawn on were kept while drawing; the blank paper below them is added once.
         fImagem.Altura = std::max(fY, 1);
         fImagem.Pontos.resize(static_cast<std::size_t>(fImagem.Altura) * fImagem.BytesPorLinha(), 0);
         return std::move(fImagem);
@@ -481,7 +487,7 @@ private:
                 if (fPecasUsadas > 0)
                     ImprimirLinha(false, 0);
                 fX = x;
-                fY = std::min(fPaginaY + LE2(fDados, fPos), kAlturaMaxima);
+                fY = std::min(fPaginaY + LE2(fDados, fPos), kAlturaUtil);
             }
             fPos += 2;
             return;
@@ -713,6 +719,8 @@ private:
             ImprimirLinha(true, fEspacoLinha);
         if (fPecasUsadas == fPecas.size())
             fPecas.emplace_back();
+        if (fPecasUsadas == 0)
+            fInicioLinha = fInicio;
         Peca& p = fPecas[fPecasUsadas++];
         p.x = fX;
         p.imagem.largura = w;
@@ -741,14 +749,15 @@ private:
         for (std::size_t i = 0; i < fPecasUsadas; ++i)
             altura = std::max(altura, fPecas[i].imagem.altura);
         const int deslocamento = fMargem + Alinhar(fX);
-        if (Garantir(fY + altura))
-            for (std::size_t i = 0; i < fPecasUsadas; ++i) {
-                const Peca& p = fPecas[i];
-                if (p.glifo)
-                    DesenharGlifo(p, deslocamento + p.x, fY + altura - p.imagem.altura);
-                else
-                    Desenhar(p.imagem, deslocamento + p.x, fY + altura - p.imagem.altura);
-            }
+        if (!Garantir(fY + altura))
+            PapelAcabou(fInicioLinha);
+        for (std::size_t i = 0; i < fPecasUsadas; ++i) {
+            const Peca& p = fPecas[i];
+            if (p.glifo)
+                DesenharGlifo(p, deslocamento + p.x, fY + altura - p.imagem.altura);
+            else
+                Desenhar(p.imagem, deslocamento + p.x, fY + altura - p.imagem.altura);
+        }
         LimparLinha();
         Avancar(std::max(avanco, altura));
     }
@@ -760,22 +769,34 @@ private:
 
     void Avancar(int pontos) {
         fY += pontos;
-        if (fY > kAlturaMaxima) {
-            fY = kAlturaMaxima;
-            fCheio = true;
+        if (fY > kAlturaUtil) {
+            fY = kAlturaUtil;
+            PapelAcabou(fInicio);
         }
     }
 
-    bool Garantir(int linhas) {
-        if (linhas > kAlturaMaxima) {
-            fCheio = true;
-            return false;
-        }
-        const std::size_t necessario = static_cast<std::size_t>(linhas) * fImagem.BytesPorLinha();
-        if (fImagem.Pontos.size() < necessario)
-            fImagem.Pontos.resize(std::max(necessario, fImagem.Pontos.size() * 2), 0);
-        return true;
+    // The input from byte `desde` on did not fit on the paper: reading stops, and what is not drawn
+    // is counted from the earliest such byte.
+    void PapelAcabou(std::size_t desde) {
+        fCheio = true;
+        fNaoDesenhadoDesde = std::min(fNaoDesenhadoDesde, desde);
     }
+
+    // The sheet holds the rows drawn on so far, never more: blank paper fed past them costs nothing
+    // until the end. Grows it to `linhas` rows, or to the paper's end; false when they do not all fit.
+    bool Garantir(int linhas) {
+        const std::size_t necessario =
+            static_cast<std::size_t>(std::min(linhas, kAlturaUtil)) * fImagem.BytesPorLinha();
+        if (fImagem.Pontos.size() < necessario) {
+            if (fImagem.Pontos.capacity() < necessario)
+                fImagem.Pontos.reserve(std::max(necessario, fImagem.Pontos.capacity() * 2));
+            fImagem.Pontos.resize(necessario, 0);
+        }
+        return linhas <= kAlturaUtil;
+    }
+
+    // The rows of the sheet so far; drawing below them is what did not fit, and is left out.
+    int LinhasDaFolha() const { return static_cast<int>(fImagem.Pontos.size() / fImagem.BytesPorLinha()); }
 
     void Ponto(std::uint8_t* linha, int px) {
         if (px >= 0 && px < fLargura)
@@ -785,13 +806,14 @@ private:
     void DesenharGlifo(const Peca& p, int x0, int y0) {
         const std::size_t bpl = fImagem.BytesPorLinha();
         const TOvraFonteBitmap& f = *p.fonte;
+        const int linhas = LinhasDaFolha();
         for (int y = 0; y < f.Altura; ++y) {
             unsigned bits = p.glifo[y];
             if (p.negrito)
                 bits |= bits >> 1;
             if (!bits)
                 continue;
-            for (int j = 0; j < p.lh; ++j) {
+            for (int j = 0; j < p.lh && y0 + y * p.lh + j < linhas; ++j) {
                 std::uint8_t* linha =
                     fImagem.Pontos.data() + static_cast<std::size_t>(y0 + y * p.lh + j) * bpl;
                 for (int x = 0; x < f.Largura; ++x)
@@ -801,6 +823,8 @@ private:
             }
         }
         for (int k = 0; k < p.sublinhado; ++k) {
+            if (y0 + p.imagem.altura - 1 - k >= linhas)
+                continue;
             std::uint8_t* linha =
                 fImagem.Pontos.data() + static_cast<std::size_t>(y0 + p.imagem.altura - 1 - k) * bpl;
             for (int x = 0; x < p.imagem.largura; ++x)
@@ -810,7 +834,8 @@ private:
 
     void Desenhar(const Bitmap& b, int x0, int y0) {
         const std::size_t bpl = fImagem.BytesPorLinha();
-        for (int y = 0; y < b.altura; ++y) {
+        const int linhas = std::min(b.altura, LinhasDaFolha() - y0);
+        for (int y = 0; y < linhas; ++y) {
             std::uint8_t* linha = fImagem.Pontos.data() + static_cast<std::size_t>(y0 + y) * bpl;
             const std::uint8_t* origem =
                 b.pontos.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.largura);
@@ -827,8 +852,9 @@ private:
         ImprimirLinha(false, 0);
         if (b.altura == 0)
             return;
-        if (Garantir(fY + b.altura))
-            Desenhar(b, fMargem + Alinhar(b.largura), fY);
+        if (!Garantir(fY + b.altura))
+            PapelAcabou(fInicio);
+        Desenhar(b, fMargem + Alinhar(b.largura), fY);
         Avancar(b.altura);
     }
 
@@ -856,6 +882,7 @@ private:
             return;
         ImprimirLinha(false, 0);
         fPadrao = Padrao{std::move(fImagem), fY, fMargem, fAreaLargura};
+        fInicioPagina = fInicio;
         NovaPagina();
     }
 
@@ -868,7 +895,7 @@ private:
     void AplicarAreaDaPagina() {
         fMargem = std::min(fPaginaX, fLargura - 8);
         fAreaLargura = fPaginaL;
-        fY = std::min(fPaginaY, kAlturaMaxima);
+        fY = std::min(fPaginaY, kAlturaUtil);
         fX = 0;
     }
 
@@ -884,11 +911,16 @@ private:
         fPadrao.reset();
         if (!imprimir)
             return;
-        // A page whose area was given prints the whole area; otherwise down to its last line.
-        const int altura = std::min(fPaginaA > 0 ? fPaginaY + fPaginaA : usado, kAlturaMaxima);
-        if (altura > 0 && Garantir(fY + altura)) {
-            const std::size_t bpl = fImagem.BytesPorLinha();
-            const std::size_t n = std::min(static_cast<std::size_t>(altura) * bpl, pagina.Pontos.size());
+        // A page whose area was given prints the whole area; otherwise down to its last line. Only its
+        // rows drawn on are laid: the rest is blank paper.
+        const int altura = std::min(fPaginaA > 0 ? fPaginaY + fPaginaA : usado, kAlturaUtil);
+        if (fY + altura > kAlturaUtil)
+            PapelAcabou(fInicioPagina);
+        const std::size_t bpl = fImagem.BytesPorLinha();
+        const int desenhadas = std::min(altura, static_cast<int>(pagina.Pontos.size() / bpl));
+        if (desenhadas > 0) {
+            Garantir(fY + desenhadas);
+            const std::size_t n = static_cast<std::size_t>(std::min(desenhadas, LinhasDaFolha() - fY)) * bpl;
             std::uint8_t* destino = fImagem.Pontos.data() + static_cast<std::size_t>(fY) * bpl;
             for (std::size_t i = 0; i < n; ++i)
                 destino[i] |= pagina.Pontos[i];
@@ -901,7 +933,7 @@ private:
             }
             // The paper stops at its height limit, and a mark near the bottom of a tall page stops
             // with it.
-            m.y = std::min(m.y + fY, kAlturaMaxima);
+            m.y = std::min(m.y + fY, kAlturaUtil);
             fImagem.Marcas.push_back(m);
         }
         Avancar(altura);
@@ -970,22 +1002,42 @@ private:
                TOvraPreviewMarca::Tipo tipo = TOvraPreviewMarca::Desconhecido, int numero = 0) {
         ImprimirLinha(false, 0);
         fImagem.Marcas.push_back({tipo, fY, numero});
+        const Bitmap b = DesenharFaixa(rotulo, tracejada, !tracejada);
+        if (!Garantir(fY + b.altura))
+            PapelAcabou(fInicio);
+        Desenhar(b, 0, fY);
+        Avancar(b.altura);
+    }
+
+    // The band's picture: a dashed line across the paper, a label white on black, or both.
+    Bitmap DesenharFaixa(std::u32string_view rotulo, bool tracejada, bool rotuloInvertido) const {
         Bitmap b(fLargura, kAlturaFaixa);
         const int larguraRotulo = std::min(static_cast<int>(rotulo.size()) * FonteB().Largura + 8, fLargura);
         const int x0 = (fLargura - larguraRotulo) / 2;
-        if (tracejada) {
+        if (tracejada)
             for (int x = 0; x < fLargura; ++x)
                 if (x % 10 < 6 && (x < x0 || x >= x0 + larguraRotulo))
                     b.At(x, kAlturaFaixa / 2) = b.At(x, kAlturaFaixa / 2 + 1) = 1;
-        } else {
+        if (rotuloInvertido)
             for (int y = 0; y < kAlturaFaixa; ++y)
                 for (int x = x0; x < x0 + larguraRotulo; ++x)
                     b.At(x, y) = 1;
-        }
-        Escrever(b, x0 + 4, 2, rotulo, !tracejada);
-        if (Garantir(fY + b.altura))
-            Desenhar(b, 0, fY);
-        Avancar(b.altura);
+        Escrever(b, x0 + 4, 2, rotulo, rotuloInvertido);
+        return b;
+    }
+
+    // The paper ran out before the input did: under the last row that fitted, a torn edge with the
+    // count of the bytes left undrawn, in the rows kept for it.
+    void MarcarFimDoPapel() {
+        fImagem.BytesNaoDesenhados = fDados.size() - std::min(fNaoDesenhadoDesde, fDados.size());
+        fImagem.Marcas.push_back({TOvraPreviewMarca::FimDoPapel, fY, 0});
+        const Bitmap b =
+            DesenharFaixa(U"PRÉVIA CORTADA: +" + Numero(fImagem.BytesNaoDesenhados) + U" BYTES", true, true);
+        const std::size_t necessario = static_cast<std::size_t>(fY + b.altura) * fImagem.BytesPorLinha();
+        if (fImagem.Pontos.size() < necessario)
+            fImagem.Pontos.resize(necessario, 0);
+        Desenhar(b, 0, fY);
+        fY += b.altura;
     }
 
     void Corte(bool total) {
@@ -1391,6 +1443,9 @@ private:
     std::size_t fPos = 0;
     std::size_t fInicio = 0;
     bool fCheio = false;
+    std::size_t fNaoDesenhadoDesde = std::string_view::npos;
+    std::size_t fInicioLinha = 0;  // the first byte of the line being gathered
+    std::size_t fInicioPagina = 0; // the command that began the page being composed
     int fY = 0;
     int fX = 0;
     std::vector<Peca> fPecas;
