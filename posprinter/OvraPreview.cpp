@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -618,7 +620,9 @@ private:
             peca.negrito = fNegrito;
             return;
         }
-        Bitmap& p = NovaPeca(w, h);
+        // Reverse print: the cell starts black and the character is drawn white.
+        const std::uint8_t tinta = fInvertido ? 0 : 1;
+        Bitmap& p = NovaPeca(w, h, true, fInvertido ? 1 : 0);
         for (int y = 0; y < f.Altura; ++y) {
             unsigned linha;
             if (g) {
@@ -636,14 +640,11 @@ private:
                 if (linha & (1u << (f.Largura - 1 - x)))
                     for (int j = 0; j < lh; ++j)
                         for (int i = 0; i < lw; ++i)
-                            p.At(x * lw + i, y * lh + j) = 1;
+                            p.At(x * lw + i, y * lh + j) = tinta;
         }
         for (int k = 0; k < fSublinhado; ++k)
             for (int x = 0; x < w; ++x)
-                p.At(x, h - 1 - k) = 1;
-        if (fInvertido)
-            for (auto& d : p.pontos)
-                d ^= 1;
+                p.At(x, h - 1 - k) = tinta;
     }
 
     void Tabulacao() {
@@ -714,7 +715,7 @@ private:
         return fPecas[fPecasUsadas - 1];
     }
 
-    Bitmap& NovaPeca(int w, int h, bool comPontos = true) {
+    Bitmap& NovaPeca(int w, int h, bool comPontos = true, std::uint8_t fundo = 0) {
         if (fX + w > AreaLargura() && fX > 0)
             ImprimirLinha(true, fEspacoLinha);
         if (fPecasUsadas == fPecas.size())
@@ -727,7 +728,7 @@ private:
         p.imagem.altura = h;
         p.glifo = nullptr;
         if (comPontos)
-            p.imagem.pontos.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+            p.imagem.pontos.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fundo);
         fX += w;
         return p.imagem;
     }
@@ -807,6 +808,8 @@ private:
         const std::size_t bpl = fImagem.BytesPorLinha();
         const TOvraFonteBitmap& f = *p.fonte;
         const int linhas = LinhasDaFolha();
+        if (y0 < linhas)
+            fPrimeiraLinha = std::min(fPrimeiraLinha, y0);
         for (int y = 0; y < f.Altura; ++y) {
             unsigned bits = p.glifo[y];
             if (p.negrito)
@@ -835,16 +838,43 @@ private:
     void Desenhar(const Bitmap& b, int x0, int y0) {
         const std::size_t bpl = fImagem.BytesPorLinha();
         const int linhas = std::min(b.altura, LinhasDaFolha() - y0);
+        if (linhas > 0)
+            fPrimeiraLinha = std::min(fPrimeiraLinha, y0);
+        // Only the columns that fall on the paper are looked at: a piece can be far wider.
+        const int xInicio = std::max(0, -x0), xFim = std::min(b.largura, fLargura - x0);
         for (int y = 0; y < linhas; ++y) {
             std::uint8_t* linha = fImagem.Pontos.data() + static_cast<std::size_t>(y0 + y) * bpl;
             const std::uint8_t* origem =
                 b.pontos.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.largura);
-            for (int x = 0; x < b.largura; ++x) {
-                const int px = x0 + x;
-                if (origem[x] && px >= 0 && px < fLargura)
-                    linha[px / 8] |= static_cast<std::uint8_t>(0x80 >> (px % 8));
+            // Run by run: most of a piece is one colour, and the library's byte search finds where
+            // each run ends far faster than a look at every dot.
+            for (int x = xInicio; x < xFim;) {
+                const void* preto = std::memchr(origem + x, 1, static_cast<std::size_t>(xFim - x));
+                if (!preto)
+                    break;
+                const int inicio = static_cast<int>(static_cast<const std::uint8_t*>(preto) - origem);
+                const void* branco = std::memchr(origem + inicio, 0, static_cast<std::size_t>(xFim - inicio));
+                x = branco ? static_cast<int>(static_cast<const std::uint8_t*>(branco) - origem) : xFim;
+                Pintar(linha, x0 + inicio, x0 + x);
             }
         }
+    }
+
+    // Blackens the dots [de, ate) of a row of the sheet: a mask for the bytes at each end, whole bytes
+    // between them.
+    static void Pintar(std::uint8_t* linha, int de, int ate) {
+        if (de >= ate)
+            return;
+        const int primeiro = de / 8, ultimo = (ate - 1) / 8;
+        const auto inicio = static_cast<std::uint8_t>(0xFF >> (de % 8));
+        const auto fim = static_cast<std::uint8_t>(0xFF << (7 - (ate - 1) % 8));
+        if (primeiro == ultimo) {
+            linha[primeiro] |= inicio & fim;
+            return;
+        }
+        linha[primeiro] |= inicio;
+        std::memset(linha + primeiro + 1, 0xFF, static_cast<std::size_t>(ultimo - primeiro - 1));
+        linha[ultimo] |= fim;
     }
 
     // A picture printed on lines of its own (a raster, a logo, a symbol), aligned as text is.
@@ -872,6 +902,7 @@ private:
 
     struct Padrao {
         TOvraPreviewImagem imagem;
+        int primeiraLinha;
         int y;
         int margem;
         int areaLargura;
@@ -881,7 +912,7 @@ private:
         if (fPadrao)
             return;
         ImprimirLinha(false, 0);
-        fPadrao = Padrao{std::move(fImagem), fY, fMargem, fAreaLargura};
+        fPadrao = Padrao{std::move(fImagem), fPrimeiraLinha, fY, fMargem, fAreaLargura};
         fInicioPagina = fInicio;
         NovaPagina();
     }
@@ -889,6 +920,7 @@ private:
     void NovaPagina() {
         fImagem = TOvraPreviewImagem{};
         fImagem.Largura = fLargura;
+        fPrimeiraLinha = kNenhumaLinha;
         AplicarAreaDaPagina();
     }
 
@@ -903,8 +935,9 @@ private:
     void SairDaPagina(bool imprimir = false) {
         LimparLinha();
         TOvraPreviewImagem pagina = std::move(fImagem);
-        const int usado = fY;
+        const int usado = fY, primeira = fPrimeiraLinha;
         fImagem = std::move(fPadrao->imagem);
+        fPrimeiraLinha = fPadrao->primeiraLinha;
         fY = fPadrao->y;
         fMargem = fPadrao->margem;
         fAreaLargura = fPadrao->areaLargura;
@@ -918,12 +951,18 @@ private:
             PapelAcabou(fInicioPagina);
         const std::size_t bpl = fImagem.BytesPorLinha();
         const int desenhadas = std::min(altura, static_cast<int>(pagina.Pontos.size() / bpl));
-        if (desenhadas > 0) {
+        if (desenhadas > primeira) {
             Garantir(fY + desenhadas);
-            const std::size_t n = static_cast<std::size_t>(std::min(desenhadas, LinhasDaFolha() - fY)) * bpl;
-            std::uint8_t* destino = fImagem.Pontos.data() + static_cast<std::size_t>(fY) * bpl;
-            for (std::size_t i = 0; i < n; ++i)
-                destino[i] |= pagina.Pontos[i];
+            const int fim = std::min(desenhadas, LinhasDaFolha() - fY);
+            const std::vector<std::uint8_t> vazia(bpl, 0);
+            for (int y = primeira; y < fim; ++y) {
+                const std::uint8_t* origem = pagina.Pontos.data() + static_cast<std::size_t>(y) * bpl;
+                if (std::memcmp(origem, vazia.data(), bpl) == 0)
+                    continue; // a blank row of the page leaves the paper as it is
+                std::uint8_t* destino = fImagem.Pontos.data() + static_cast<std::size_t>(fY + y) * bpl;
+                for (std::size_t i = 0; i < bpl; ++i)
+                    destino[i] |= origem[i];
+            }
         }
         std::vector<TOvraPreviewMarca> fora;
         for (TOvraPreviewMarca m : pagina.Marcas) {
@@ -1444,6 +1483,9 @@ private:
     std::size_t fInicio = 0;
     bool fCheio = false;
     std::size_t fNaoDesenhadoDesde = std::string_view::npos;
+    // The sheet's first row drawn on: a page is laid on the paper from there.
+    static constexpr int kNenhumaLinha = std::numeric_limits<int>::max();
+    int fPrimeiraLinha = kNenhumaLinha;
     std::size_t fInicioLinha = 0;  // the first byte of the line being gathered
     std::size_t fInicioPagina = 0; // the command that began the page being composed
     int fY = 0;
