@@ -523,6 +523,36 @@ TEST(OvraPreviewTest, APreviewPortDrawsItsCaptureWhenItCloses) {
     }
 }
 
+// A capture longer than the paper: the port's picture ends in the band, and the printer's log says
+// how many bytes were left out; a capture that fits logs no such line.
+TEST(OvraPreviewTest, APreviewPortLogsWhatDidNotFit) {
+    std::string longo;
+    for (int i = 0; i < 392; ++i) // down to row 99,960
+        longo += B({0x1B, 'J', 255});
+    longo += "AB\nC\n";
+    for (const auto& [bytes, cortada] : {std::pair{longo, true}, std::pair{std::string("AB\nC\n"), false}}) {
+        TempDir dir;
+        TOvraPosPrinter p;
+        p.SetModelo(ppEscPosEpson);
+        p.SetPorta("PREVIEW:" + dir.file("recibo.prn"));
+        std::vector<std::string> avisos;
+        p.OnGravarLog = [&](const std::string& linha, bool& tratado) {
+            if (linha.rfind("Prévia de ", 0) == 0)
+                avisos.push_back(linha);
+            tratado = true;
+        };
+        p.Ativar();
+        p.ImprimirCmd(bytes);
+        p.Desativar();
+        ASSERT_TRUE(platform::ReadFile(dir.file("recibo.prn")).ends_with(bytes)); // after the initialisation
+        if (cortada)
+            EXPECT_EQ(avisos, std::vector<std::string>{"Prévia de " + dir.file("recibo.prn") +
+                                                       " cortada: 5 bytes não desenhados"});
+        else
+            EXPECT_TRUE(avisos.empty());
+    }
+}
+
 TEST(OvraPreviewTest, APreviewThatCannotBeWrittenFailsTheClose) {
     TempDir dir;
     platform::CreateDirectories(dir.file("recibo.png")); // a folder where the picture belongs
