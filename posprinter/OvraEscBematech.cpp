@@ -1,12 +1,14 @@
 #include "OvraEscBematech.h"
+#include "OvraEscPosBytes.h"
 #include "OvraEscPosGraficos.h"
 
 #include "OvraPosRespostas.h"
 
 #include <algorithm>
 
+using namespace escpos::controle;
+
 namespace {
-constexpr unsigned char ESC = 0x1B, GS = 0x1D;
 
 // GS F8 "1", the first two bytes of its answer.
 constexpr TOvraBitStatus kStatus1[] = {
@@ -35,7 +37,7 @@ TOvraEscBematech::TOvraEscBematech(TOvraPosPrinter& AOwner) : TOvraPosPrinterCla
     Cmd.DesligaSublinhado = Bytes({ESC, 0x2D, 0x00});
     Cmd.LigaItalico = Bytes({ESC, 0x34});
     Cmd.DesligaItalico = Bytes({ESC, 0x35});
-    Cmd.LigaCondensado = Bytes({ESC, 0x0F});
+    Cmd.LigaCondensado = Bytes({ESC, SI});
     Cmd.DesligaCondensado = Bytes({ESC, 0x48});
     Cmd.AlinhadoEsquerda = Bytes({ESC, 0x61, 0x00});
     Cmd.AlinhadoCentro = Bytes({ESC, 0x61, 0x01});
@@ -44,7 +46,7 @@ TOvraEscBematech::TOvraEscBematech(TOvraPosPrinter& AOwner) : TOvraPosPrinterCla
     Cmd.CorteParcial = Bytes({ESC, 0x6D});
     Cmd.FonteNormal = Bytes({ESC, 0x21, 0x00, ESC, 0x48, ESC, 0x35});
     Cmd.FonteA = Bytes({ESC, 0x48});
-    Cmd.FonteB = Bytes({ESC, 0x0F});
+    Cmd.FonteB = Bytes({ESC, SI});
     Cmd.Beep = Bytes({ESC, 0x28, 0x41, 0x04, 0x00, 0x01, 0x02, 0x01, 0x00});
     TagsNaoSuportadas = {"<msi>", "<code128c>", "<mp>"};
 }
@@ -119,7 +121,7 @@ std::string TOvraEscBematech::ComandoQrCode(const std::string& ACodigo) {
     if (ACodigo.size() > 65535)
         throw EPosPrinterException("QRCode muito grande");
     const TOvraConfigQRCode& cfg = PosPrinter().ConfigQRCode;
-    return Bytes({0x1D, 0x6B, 0x51, static_cast<unsigned char>(cfg.ErrorLevel()),
+    return Bytes({GS, 0x6B, 0x51, static_cast<unsigned char>(cfg.ErrorLevel()),
                   static_cast<unsigned char>(2 * cfg.LarguraModulo()), 0x00, 0x01}) +
            escpos::LE2(ACodigo.size()) + ACodigo;
 }
@@ -133,7 +135,7 @@ std::string TOvraEscBematech::ComandoLogo() {
     const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
     const int n =
         logo.KeyCode2 != 0 ? escpos::NumeroDosKeyCodes(logo).value_or(1) : escpos::NumeroLogo(logo.KeyCode1);
-    return Bytes({0x1C, 0x70, static_cast<unsigned char>(n), escpos::FatorEscala(logo)});
+    return Bytes({FS, 0x70, static_cast<unsigned char>(n), escpos::FatorEscala(logo)});
 }
 
 namespace {

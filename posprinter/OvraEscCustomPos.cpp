@@ -1,4 +1,5 @@
 #include "OvraEscCustomPos.h"
+#include "OvraEscPosBytes.h"
 #include "OvraEscPosGraficos.h"
 
 #include <algorithm>
@@ -7,8 +8,9 @@
 #include "OvraPosRespostas.h"
 #include "platform/Text.h"
 
+using namespace escpos::controle;
+
 namespace {
-constexpr unsigned char GS = 0x1D;
 
 struct ModeloCustom {
     unsigned valor; // the answer's bytes, first byte highest
@@ -36,8 +38,8 @@ const char* NomeDoModelo(const ModeloCustom (&modelos)[N], const std::string& re
 
 TOvraEscCustomPos::TOvraEscCustomPos(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
     ModeloStr = "EscCustomPos";
-    Cmd.CorteTotal = Bytes({0x1B, 0x69});
-    Cmd.CorteParcial = Bytes({0x1B, 0x6D});
+    Cmd.CorteTotal = Bytes({ESC, 0x69});
+    Cmd.CorteParcial = Bytes({ESC, 0x6D});
     Cmd.Beep.clear();
     Cmd.ImprimePagina.clear();
     Cmd.LigaModoPagina.clear();
@@ -57,7 +59,7 @@ std::string TOvraEscCustomPos::ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Li
     auto n = ModoImpressao(estado);
     if (estado.Contem(ftItalico))
         n |= 0x40;
-    std::string r = Bytes({0x1B, 0x21, n});
+    std::string r = Bytes({ESC, 0x21, n});
     if (estado.Contem(ftInvertido))
         r += Cmd.LigaInvertido;
     return r;
@@ -102,11 +104,11 @@ std::string TOvraEscCustomPos::ComandoQrCode(const std::string& ACodigo) {
     const unsigned char m = cfg.Tipo() == 2 ? 0 : 1;
     const auto s = static_cast<unsigned char>(std::max(2, cfg.LarguraModulo()));
     const auto e = static_cast<unsigned char>(cfg.ErrorLevel());
-    return Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x41, m}) +
-           Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42, s}) +
-           Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, e}) + Bytes({0x1D, 0x28, 0x6B}) +
+    return Bytes({GS, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x41, m}) +
+           Bytes({GS, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x42, s}) +
+           Bytes({GS, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, e}) + Bytes({GS, 0x28, 0x6B}) +
            escpos::LE2(ACodigo.size() + 3) + Bytes({0x31, 0x50, 0x31}) + ACodigo +
-           Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x31});
+           Bytes({GS, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x31});
 }
 
 std::string TOvraEscCustomPos::ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth,

@@ -1,4 +1,5 @@
 #include "OvraEscDaruma.h"
+#include "OvraEscPosBytes.h"
 #include "OvraEscPosGraficos.h"
 
 #include <algorithm>
@@ -7,8 +8,9 @@
 #include "OvraPosRespostas.h"
 #include "platform/Text.h"
 
+using namespace escpos::controle;
+
 namespace {
-constexpr unsigned char ESC = 0x1B, GS = 0x1D, ENQ = 0x05, CR = 0x0D;
 
 // Models from this number on print 64 condensed characters where 48 normal ones fit; the older
 // ones 57.
@@ -39,9 +41,9 @@ TOvraEscDaruma::TOvraEscDaruma(TOvraPosPrinter& AOwner) : TOvraPosPrinterClass(A
     Cmd.Zera = Bytes({ESC, 0x40});
     Cmd.EspacoEntreLinhasPadrao = Bytes({ESC, 0x32});
     Cmd.EspacoEntreLinhas = Bytes({ESC, 0x33});
-    Cmd.FonteNormal = Bytes({ESC, 0x21, 0x00, 0x12});
-    Cmd.FonteA = Bytes({0x14});
-    Cmd.FonteB = Bytes({ESC, 0x0F});
+    Cmd.FonteNormal = Bytes({ESC, 0x21, 0x00, DC2});
+    Cmd.FonteA = Bytes({DC4});
+    Cmd.FonteB = Bytes({ESC, SI});
     Cmd.LigaNegrito = Bytes({ESC, 0x45});
     Cmd.DesligaNegrito = Bytes({ESC, 0x46});
     Cmd.LigaExpandido = Bytes({ESC, 0x57, 0x01});
@@ -52,14 +54,14 @@ TOvraEscDaruma::TOvraEscDaruma(TOvraPosPrinter& AOwner) : TOvraPosPrinterClass(A
     Cmd.DesligaSublinhado = Bytes({ESC, 0x2D, 0x00});
     Cmd.LigaItalico = Bytes({ESC, 0x34, 0x01});
     Cmd.DesligaItalico = Bytes({ESC, 0x34, 0x00});
-    Cmd.LigaCondensado = Bytes({ESC, 0x0F});
-    Cmd.DesligaCondensado = Bytes({0x12});
+    Cmd.LigaCondensado = Bytes({ESC, SI});
+    Cmd.DesligaCondensado = Bytes({DC2});
     Cmd.AlinhadoEsquerda = Bytes({ESC, 0x6A, 0x00});
     Cmd.AlinhadoCentro = Bytes({ESC, 0x6A, 0x01});
     Cmd.AlinhadoDireita = Bytes({ESC, 0x6A, 0x02});
     Cmd.CorteTotal = Bytes({ESC, 0x6D});
     Cmd.CorteParcial = Bytes({ESC, 0x6D});
-    Cmd.Beep = Bytes({0x07});
+    Cmd.Beep = Bytes({BEL});
     TagsNaoSuportadas = {"<code128c>", "<mp>"};
 }
 
@@ -147,7 +149,7 @@ std::string TOvraEscDaruma::ComandoCodBarras(const std::string& ATag, const std:
     const TOvraECFConfigBarras& cfg = PosPrinter().ConfigBarras;
     const int w = cfg.LarguraLinha == 0 ? 2 : std::clamp(cfg.LarguraLinha, 2, 5);
     const int h = cfg.Altura == 0 ? 50 : std::clamp(cfg.Altura, 50, 200);
-    return Bytes({0x1B, 0x62, tipo->second, static_cast<unsigned char>(w), static_cast<unsigned char>(h),
+    return Bytes({ESC, 0x62, tipo->second, static_cast<unsigned char>(w), static_cast<unsigned char>(h),
                   static_cast<unsigned char>(cfg.MostrarCodigo ? 1 : 0)}) +
            dados + Bytes({0x00});
 }
@@ -166,7 +168,7 @@ std::string TOvraEscDaruma::ComandoQrCode(const std::string& ACodigo) {
     }
     const auto s = static_cast<unsigned char>(std::clamp(cfg.LarguraModulo(), 3, 7));
     const unsigned char c = erro == 0 ? 0 : static_cast<unsigned char>("-MQH"[erro]);
-    return Bytes({0x1B, 0x81}) + escpos::LE2(ACodigo.size() + 2) + Bytes({s, c}) + ACodigo;
+    return Bytes({ESC, 0x81}) + escpos::LE2(ACodigo.size() + 2) + Bytes({s, c}) + ACodigo;
 }
 
 std::string TOvraEscDaruma::ComandoLogo() {

@@ -1,10 +1,13 @@
 #include "OvraEscElgin.h"
+#include "OvraEscPosBytes.h"
 #include "OvraEscPosGraficos.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "OvraPosRespostas.h"
+
+using namespace escpos::controle;
 
 namespace {
 // ENQ: one byte.
@@ -21,12 +24,12 @@ TOvraEscElgin::TOvraEscElgin(TOvraPosPrinter& AOwner) : TOvraEscBematech(AOwner)
 
 std::string TOvraEscElgin::ComandoGaveta(int) {
     // One drawer output, whatever drawer is asked for.
-    return Bytes({0x1B, 0x76, 0x6E, TempoGaveta()});
+    return Bytes({ESC, 0x76, 0x6E, TempoGaveta()});
 }
 
 void TOvraEscElgin::LerStatus(TOvraPosPrinterStatus& AStatus) {
     try {
-        if (auto b = PedirByte(PosPrinter(), Bytes({0x05})))
+        if (auto b = PedirByte(PosPrinter(), Bytes({ENQ})))
             AplicarBitsStatus(*b, kStatus, AStatus);
     } catch (const std::exception&) {
         AStatus.Incluir(stErroLeitura);
@@ -39,7 +42,7 @@ std::string TOvraEscElgin::ComandoQrCode(const std::string& ACodigo) {
         throw EPosPrinterException("QRCode com byte NUL nos dados");
     const TOvraConfigQRCode& cfg = PosPrinter().ConfigQRCode;
     const auto c = static_cast<unsigned char>("LMQH"[cfg.ErrorLevel()]);
-    return Bytes({0x1D, 0x6F, 0x00, static_cast<unsigned char>(cfg.LarguraModulo()), 0x00,
+    return Bytes({GS, 0x6F, 0x00, static_cast<unsigned char>(cfg.LarguraModulo()), 0x00,
                   static_cast<unsigned char>(cfg.Tipo())}) +
-           Bytes({0x1D, 0x6B, 0x0B, c, 0x41, 0x2C}) + ACodigo + Bytes({0x00});
+           Bytes({GS, 0x6B, 0x0B, c, 0x41, 0x2C}) + ACodigo + Bytes({0x00});
 }

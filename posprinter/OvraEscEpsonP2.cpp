@@ -1,13 +1,12 @@
 #include "OvraEscEpsonP2.h"
+#include "OvraEscPosBytes.h"
 
-namespace {
-constexpr unsigned char ESC = 0x1B;
-} // namespace
+using namespace escpos::controle;
 
 TOvraEscEpsonP2::TOvraEscEpsonP2(TOvraPosPrinter& AOwner) : TOvraPosPrinterClass(AOwner) {
     ModeloStr = "EscEpsonP2";
     // These printers are set up for receipts in condensed print: reset and normal font select it.
-    Cmd.Zera = Bytes({ESC, 0x40, 0x0F});
+    Cmd.Zera = Bytes({ESC, 0x40, SI});
     Cmd.EspacoEntreLinhasPadrao = Bytes({ESC, 0x32});
     Cmd.EspacoEntreLinhas = Bytes({ESC, 0x30});
     Cmd.LigaNegrito = Bytes({ESC, 0x47});
@@ -18,11 +17,11 @@ TOvraEscEpsonP2::TOvraEscEpsonP2(TOvraPosPrinter& AOwner) : TOvraPosPrinterClass
     Cmd.DesligaSublinhado = Bytes({ESC, 0x2D, 0x00});
     Cmd.LigaItalico = Bytes({ESC, 0x34});
     Cmd.DesligaItalico = Bytes({ESC, 0x35});
-    Cmd.LigaCondensado = Bytes({0x0F});
-    Cmd.DesligaCondensado = Bytes({0x12});
-    Cmd.FonteNormal = Bytes({0x0F});
-    Cmd.FonteA = Bytes({0x12});
-    Cmd.FonteB = Bytes({0x0F});
+    Cmd.LigaCondensado = Bytes({SI});
+    Cmd.DesligaCondensado = Bytes({DC2});
+    Cmd.FonteNormal = Bytes({SI});
+    Cmd.FonteA = Bytes({DC2});
+    Cmd.FonteB = Bytes({SI});
     // No bar codes, alignment, reverse print, cutter, drawer or beep: their content prints as text.
     TagsNaoSuportadas = {"<ean8>",         "<ean13>",
                          "<std>",          "<inter>",

@@ -1,4 +1,5 @@
 #include "OvraEscPosEpson.h"
+#include "OvraEscPosBytes.h"
 #include "OvraEscPosGraficos.h"
 #include "OvraImage.h"
 
@@ -7,9 +8,9 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
+using namespace escpos::controle;
 
-constexpr unsigned char ESC = 0x1B, GS = 0x1D, DLE = 0x10, EOT = 0x04;
+namespace {
 
 // Two bytes, low first, as the page-mode commands take their dots; never wraps.
 std::string DoisBytes(int valor) {
@@ -22,8 +23,8 @@ std::string DoisBytes(int valor) {
 TOvraPosComandos TOvraEscPosEpson::ComandosEpson() {
     TOvraPosComandos c;
     c.Zera = Bytes({ESC, 0x40});
-    c.PuloDeLinha = Bytes({0x0A});
-    c.PuloDePagina = Bytes({0x0C});
+    c.PuloDeLinha = Bytes({LF});
+    c.PuloDePagina = Bytes({FF});
     c.EspacoEntreLinhasPadrao = Bytes({ESC, 0x32});
     c.EspacoEntreLinhas = Bytes({ESC, 0x33});
     c.FonteNormal = Bytes({ESC, 0x21, 0x00});
@@ -39,8 +40,8 @@ TOvraPosComandos TOvraEscPosEpson::ComandosEpson() {
     c.DesligaSublinhado = Bytes({ESC, 0x2D, 0x00});
     c.LigaInvertido = Bytes({GS, 0x42, 0x01});
     c.DesligaInvertido = Bytes({GS, 0x42, 0x00});
-    c.LigaCondensado = Bytes({0x0F});
-    c.DesligaCondensado = Bytes({0x12});
+    c.LigaCondensado = Bytes({SI});
+    c.DesligaCondensado = Bytes({DC2});
     c.LigaItalico = {};
     c.DesligaItalico = {};
     c.AlinhadoEsquerda = Bytes({ESC, 0x61, 0x00});
@@ -51,7 +52,7 @@ TOvraPosComandos TOvraEscPosEpson::ComandosEpson() {
     c.Beep = Bytes({ESC, 0x28, 0x41, 0x05, 0x00, 0x61, 0x64, 0x01, 0x32, 0x32});
     c.LigaModoPagina = Bytes({ESC, 0x4C});
     c.DesligaModoPagina = Bytes({ESC, 0x53});
-    c.ImprimePagina = Bytes({ESC, 0x0C});
+    c.ImprimePagina = Bytes({ESC, FF});
     return c;
 }
 
@@ -312,7 +313,7 @@ std::string TOvraEscPosEpson::ComandoCodBarras(const std::string& ATag, const st
 
 std::string TOvraEscPosEpson::ComandoQrCode(const std::string& ACodigo) {
     const auto tipo = static_cast<unsigned char>('0' + PosPrinter().ConfigQRCode.Tipo());
-    return escpos::ComandoQrCode(PosPrinter(), Bytes({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, tipo, 0x00}),
+    return escpos::ComandoQrCode(PosPrinter(), Bytes({GS, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, tipo, 0x00}),
                                  ACodigo);
 }
 
@@ -327,11 +328,11 @@ std::string TOvraEscPosEpson::ComandoImprimirImagemRasterStr(const std::string& 
 std::string TOvraEscPosEpson::ComandoLogo() {
     const TOvraConfigLogo& logo = PosPrinter().ConfigLogo;
     if (logo.KeyCode2 == 0)
-        return Bytes({0x1C, 0x70, static_cast<unsigned char>(escpos::NumeroLogo(logo.KeyCode1)),
+        return Bytes({FS, 0x70, static_cast<unsigned char>(escpos::NumeroLogo(logo.KeyCode1)),
                       escpos::FatorEscala(logo)});
     VerificarKeyCodes();
     return Bytes(
-        {0x1D, 0x28, 0x4C, 0x06, 0x00, 0x30, 0x45, logo.KeyCode1, logo.KeyCode2, logo.FatorX, logo.FatorY});
+        {GS, 0x28, 0x4C, 0x06, 0x00, 0x30, 0x45, logo.KeyCode1, logo.KeyCode2, logo.FatorX, logo.FatorY});
 }
 
 std::string TOvraEscPosEpson::ComandoGravarLogoRasterStr(const std::string& RasterStr, int AWidth,
@@ -353,5 +354,5 @@ std::string TOvraEscPosEpson::ComandoApagarLogo() {
     if (logo.KeyCode2 == 0)
         return escpos::ApagarLogoLegado(logo);
     VerificarKeyCodes();
-    return Bytes({0x1D, 0x28, 0x4C, 0x04, 0x00, 0x30, 0x42, logo.KeyCode1, logo.KeyCode2});
+    return Bytes({GS, 0x28, 0x4C, 0x04, 0x00, 0x30, 0x42, logo.KeyCode1, logo.KeyCode2});
 }

@@ -1,8 +1,11 @@
 #include "OvraEscPosGraficos.h"
+#include "OvraEscPosBytes.h"
 
 #include "OvraImage.h"
 
 #include <algorithm>
+
+using namespace escpos::controle;
 
 namespace escpos {
 
@@ -78,9 +81,8 @@ std::string ComandoCodBarras(const TOvraPosPrinter& APrinter, const std::string&
     const TOvraECFConfigBarras& cfg = APrinter.ConfigBarras;
     const int largura = cfg.LarguraLinha == 0 ? 2 : std::clamp(cfg.LarguraLinha, 1, 4);
     const int altura = cfg.Altura == 0 ? 50 : std::clamp(cfg.Altura, 1, 255);
-    return Bytes({0x1D, 0x77, static_cast<unsigned char>(largura), 0x1D, 0x68,
-                  static_cast<unsigned char>(altura), 0x1D, 0x48,
-                  static_cast<unsigned char>(cfg.MostrarCodigo ? 2 : 0), 0x1D, 0x6B, s->m,
+    return Bytes({GS, 0x77, static_cast<unsigned char>(largura), GS, 0x68, static_cast<unsigned char>(altura),
+                  GS, 0x48, static_cast<unsigned char>(cfg.MostrarCodigo ? 2 : 0), GS, 0x6B, s->m,
                   static_cast<unsigned char>(dados.size())}) +
            dados;
 }
@@ -109,7 +111,7 @@ std::string ImagemEmColunas(TOvraPosPrinterClass& AClasse, const std::string& AR
     const std::size_t colunas = BytesPorLinha(AWidth) * 8;
     std::string r = AClasse.ComandoEspacoEntreLinhas(16);
     for (const auto& banda : bandas) {
-        r += Bytes({0x1B, 0x2A, 0x21}) + LE2(colunas) + banda;
+        r += Bytes({ESC, 0x2A, 0x21}) + LE2(colunas) + banda;
         if (ComLF)
             r += '\n';
     }
@@ -118,8 +120,8 @@ std::string ImagemEmColunas(TOvraPosPrinterClass& AClasse, const std::string& AR
 
 std::string EnquadrarGraficos(const std::string& ACorpo) {
     if (ACorpo.size() <= 65535)
-        return Bytes({0x1D, 0x28, 0x4C}) + LE2(ACorpo.size()) + ACorpo;
-    return Bytes({0x1D, 0x38, 0x4C}) + LE2(ACorpo.size() & 0xFFFF) + LE2(ACorpo.size() >> 16) + ACorpo;
+        return Bytes({GS, 0x28, 0x4C}) + LE2(ACorpo.size()) + ACorpo;
+    return Bytes({GS, 0x38, 0x4C}) + LE2(ACorpo.size() & 0xFFFF) + LE2(ACorpo.size() >> 16) + ACorpo;
 }
 
 std::string ImagemRaster(const std::string& ARasterStr, int AWidth, int AHeight) {
@@ -127,7 +129,7 @@ std::string ImagemRaster(const std::string& ARasterStr, int AWidth, int AHeight)
     const std::string corpo = Bytes({0x30, 0x70, 0x30, 0x01, 0x01, 0x31}) +
                               LE2(static_cast<std::size_t>(AWidth)) + LE2(static_cast<std::size_t>(AHeight)) +
                               ARasterStr;
-    return EnquadrarGraficos(corpo) + Bytes({0x1D, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32});
+    return EnquadrarGraficos(corpo) + Bytes({GS, 0x28, 0x4C, 0x02, 0x00, 0x30, 0x32});
 }
 
 int NumeroLogo(std::uint8_t AKeyCode) {
@@ -161,12 +163,12 @@ std::string GravarLogoLegado(const TOvraConfigLogo& ALogo, const std::string& AR
     // The whole picture as one band: one column of y bytes per dot of the width.
     std::string dados = RasterStrToColunas(ARasterStr, AWidth, AHeight, static_cast<int>(y * 8)).front();
     dados.resize(static_cast<std::size_t>(AWidth) * y * 8, '\0');
-    return Bytes({0x1C, 0x71, 0x01}) + LE2(static_cast<std::size_t>(AWidth)) + LE2(y) + dados;
+    return Bytes({FS, 0x71, 0x01}) + LE2(static_cast<std::size_t>(AWidth)) + LE2(y) + dados;
 }
 
 std::string ApagarLogoLegado(const TOvraConfigLogo& ALogo) {
     ExigirPosicaoLegada(ALogo);
-    return Bytes({0x1C, 0x71, 0x01, 0x01, 0x00, 0x01, 0x00}) + std::string(8, '\0');
+    return Bytes({FS, 0x71, 0x01, 0x01, 0x00, 0x01, 0x00}) + std::string(8, '\0');
 }
 
 } // namespace escpos

@@ -3,6 +3,7 @@
 // The ESC/POS forms of the graphic commands, shared by the families that send them (Epson and its
 // dialects, Bematech and Elgin) whatever their place in the class tree.
 
+#include "OvraEscPosBytes.h"
 #include "OvraPosPrinter.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ std::string ComandoCodBarras(const TOvraPosPrinter& APrinter, const std::string&
 // given by the caller, for dialects that differ only there. Raises EPosPrinterException when the
 // data is beyond what the two length bytes can frame.
 std::string ComandoQrCode(const TOvraPosPrinter& APrinter, const std::string& AModelo,
-                          const std::string& ADados, unsigned char APrefixo = 0x1D);
+                          const std::string& ADados, unsigned char APrefixo = controle::GS);
 
 // An image in column mode: line spacing 16, a 24-dot ESC * band at a time (each followed by a line
 // feed when ComLF), then the printer's own spacing back.

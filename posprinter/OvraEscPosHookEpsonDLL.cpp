@@ -1,13 +1,15 @@
 #include "OvraEscPosHookEpsonDLL.h"
+#include "OvraEscPosBytes.h"
 
 #include "platform/Text.h"
 
 #include <algorithm>
 #include <vector>
 
+using namespace escpos::controle;
+
 namespace {
 
-constexpr unsigned char DLE = 0x10, EOT = 0x04, GS = 0x1D, FS = 0x1C;
 constexpr std::int32_t kSucesso = 1;
 
 // A real-time status byte always has bits 1 and 4 set and bits 0 and 7 clear; the Epson command set

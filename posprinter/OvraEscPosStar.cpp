@@ -1,10 +1,12 @@
 #include "OvraEscPosStar.h"
+#include "OvraEscPosBytes.h"
 #include "OvraEscPosGraficos.h"
 
 #include "OvraPosRespostas.h"
 
+using namespace escpos::controle;
+
 namespace {
-constexpr unsigned char GS = 0x1D, DLE = 0x10, DC4 = 0x14;
 
 // GS r 1: the paper sensors.
 constexpr TOvraBitStatus kSensoresPapel[] = {
@@ -15,12 +17,12 @@ constexpr TOvraBitStatus kGaveta[] = {{0, true, stGavetaAberta}};
 
 TOvraEscPosStar::TOvraEscPosStar(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
     ModeloStr = "EscPosStar";
-    Cmd.Beep = Bytes({0x1B, 0x1D, 0x07, 0x01, 0x02, 0x05});
+    Cmd.Beep = Bytes({ESC, GS, BEL, 0x01, 0x02, 0x05});
 }
 
 std::string TOvraEscPosStar::ComandoPaginaCodigo(TOvraPosPaginaCodigo APagCodigo) {
     // FS . leaves the double-byte character mode first, or the page is not used.
-    return Bytes({0x1C, 0x2E}) + TOvraEscPosEpson::ComandoPaginaCodigo(APagCodigo);
+    return Bytes({FS, 0x2E}) + TOvraEscPosEpson::ComandoPaginaCodigo(APagCodigo);
 }
 
 std::string TOvraEscPosStar::ComandoGaveta(int) {

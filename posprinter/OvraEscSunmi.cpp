@@ -1,14 +1,17 @@
 #include "OvraEscSunmi.h"
+#include "OvraEscPosBytes.h"
 #include "OvraEscPosGraficos.h"
 
 #include "platform/Text.h"
 
+using namespace escpos::controle;
+
 TOvraEscSunmi::TOvraEscSunmi(TOvraPosPrinter& AOwner) : TOvraEscPosEpson(AOwner) {
     ModeloStr = "EscSunmi";
-    Cmd.FonteA = Bytes({0x1B, 0x4D, 0x00});
+    Cmd.FonteA = Bytes({ESC, 0x4D, 0x00});
     // A reset leaves font B on: the reset must select font A itself.
-    Cmd.Zera = Bytes({0x1B, 0x40, 0x1B, 0x4D, 0x00});
-    Cmd.Beep = Bytes({0x1B, 0x1D, 0x07, 0x31, 0x02, 0x05});
+    Cmd.Zera = Bytes({ESC, 0x40, ESC, 0x4D, 0x00});
+    Cmd.Beep = Bytes({ESC, GS, BEL, 0x31, 0x02, 0x05});
     Cmd.LigaCondensado.clear();
     Cmd.DesligaCondensado.clear();
     TagsNaoSuportadas.insert(TagsNaoSuportadas.end(),
@@ -25,14 +28,14 @@ std::string TOvraEscSunmi::ComandoFonte(TOvraPosTipoFonte TipoFonte, bool Ligar)
         n |= 0x01;
     if (estado.Contem(ftItalico))
         n |= 0x40;
-    std::string r = Bytes({0x1B, 0x21, n});
+    std::string r = Bytes({ESC, 0x21, n});
     if (estado.Contem(ftInvertido))
         r += Cmd.LigaInvertido;
     return r;
 }
 
 std::string TOvraEscSunmi::ComandoPaginaCodigo(TOvraPosPaginaCodigo APagCodigo) {
-    return Bytes({0x1C, 0x2E}) + TOvraEscPosEpson::ComandoPaginaCodigo(APagCodigo);
+    return Bytes({FS, 0x2E}) + TOvraEscPosEpson::ComandoPaginaCodigo(APagCodigo);
 }
 
 std::string TOvraEscSunmi::LerInfo() {
@@ -48,7 +51,7 @@ std::string TOvraEscSunmi::LerInfo() {
 }
 
 std::string TOvraEscSunmi::ComandoQrCode(const std::string& ACodigo) {
-    return escpos::ComandoQrCode(PosPrinter(), Bytes({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, 0x00, 0x00}),
+    return escpos::ComandoQrCode(PosPrinter(), Bytes({GS, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, 0x00, 0x00}),
                                  ACodigo);
 }
 

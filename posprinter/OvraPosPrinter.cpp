@@ -94,9 +94,13 @@ TOvraPosPrinter::TOvraPosPrinter() : fpDevice(std::make_unique<TOvraDevice>()) {
     fpDevice->SetTimeOutMilissegundos(300);
     // A "PREVIEW:" port's capture is drawn at the paper's dot width.
     fpDevice->QuandoFecharPreview = [this](const std::string& arquivo) {
-        preview::GravarPreviewPng(preview::RenderizarEscPos(platform::ReadFile(arquivo),
-                                                            preview::LarguraDoPapel(fpColunasFonteNormal)),
-                                  preview::CaminhoPngDoPreview(arquivo));
+        const preview::TOvraPreviewImagem imagem = preview::RenderizarEscPos(
+            platform::ReadFile(arquivo), preview::LarguraDoPapel(fpColunasFonteNormal));
+        preview::GravarPreviewPng(imagem, preview::CaminhoPngDoPreview(arquivo));
+        // The picture ends in a band that says so; the log says it too, for whoever reads only the log.
+        if (imagem.BytesNaoDesenhados > 0)
+            GravarLog("Prévia de " + arquivo + " cortada: " + std::to_string(imagem.BytesNaoDesenhados) +
+                      " bytes não desenhados");
     };
     RegistrarTags();
     fpPosPrinterProprio = CriarPosPrinterClass(ppTexto, *this);

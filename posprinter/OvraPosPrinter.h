@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OvraEscPosBytes.h"
 #include "OvraTagProcessor.h"
 #include "device/OvraDevice.h"
 #include "platform/OvraConjunto.h"
@@ -167,8 +168,8 @@ struct TOvraPosComandos {
     std::string LigaModoPagina;
     std::string LigaNegrito;
     std::string LigaSublinhado;
-    std::string PuloDeLinha = Bytes({0x0A});
-    std::string PuloDePagina = Bytes({0x0C});
+    std::string PuloDeLinha = Bytes({escpos::controle::LF});
+    std::string PuloDePagina = Bytes({escpos::controle::FF});
     std::string Zera;
 
     void Clear() { *this = {}; }

@@ -1,4 +1,5 @@
 // The printer's tag vocabulary and the rules that turn each tag into the command set's bytes.
+#include "OvraEscPosBytes.h"
 
 #include "OvraPosPrinter.h"
 #include "platform/Text.h"
@@ -6,6 +7,8 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+
+using namespace escpos::controle;
 
 namespace {
 
@@ -282,7 +285,7 @@ void TOvraPosPrinter::TraduzirTagImpressora(const std::string& ATag, std::string
             TagTraduzida = fpPosPrinter->ComandoPuloLinhas(1);
             break;
         case Tg::Cr:
-            TagTraduzida = Bytes({0x0D});
+            TagTraduzida = Bytes({CR});
             break;
         case Tg::Reset:
             TagTraduzida = cmd.Zera;

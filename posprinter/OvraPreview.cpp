@@ -1,5 +1,6 @@
 #include "OvraPreview.h"
 
+#include "OvraEscPosBytes.h"
 #include "OvraPreviewFonte.h"
 
 #include "platform/CodePage.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -29,14 +32,15 @@ const std::uint16_t* TOvraFonteBitmap::Glifo(char32_t c) const {
 
 namespace {
 
-constexpr unsigned char NUL = 0x00, HT = 0x09, LF = 0x0A, FF = 0x0C, CR = 0x0D, SI = 0x0F, DC2 = 0x12,
-                        DC4 = 0x14, DLE = 0x10, EOT = 0x04, ENQ = 0x05, CAN = 0x18, ESC = 0x1B, FS = 0x1C,
-                        GS = 0x1D;
+using namespace escpos::controle;
 
 // The printer's default line spacing, 1/6 inch at 180 dots an inch.
 constexpr int kEspacoPadrao = 30;
 // The label of a mark the preview adds (a cut, a drawer kick) is drawn in font B with this much room.
 constexpr int kAlturaFaixa = 21;
+// Print stops this far down the paper: the rows below, to kAlturaMaxima, are kept for the band that
+// says where and how much was left undrawn.
+constexpr int kAlturaUtil = kAlturaMaxima - kAlturaFaixa;
 
 // What each byte of a code page is, as a character; built once a page.
 using TabelaPagina = std::array<char32_t, 256>;
@@ -207,6 +211,9 @@ public:
         if (fPadrao)
             ImprimirPagina(true);
         ImprimirLinha(false, 0);
+        if (fCheio)
+            MarcarFimDoPapel();
+        // Only the rows drawn on were kept while drawing; the blank paper below them is added once.
         fImagem.Altura = std::max(fY, 1);
         fImagem.Pontos.resize(static_cast<std::size_t>(fImagem.Altura) * fImagem.BytesPorLinha(), 0);
         return std::move(fImagem);
@@ -482,7 +489,7 @@ private:
                 if (fPecasUsadas > 0)
                     ImprimirLinha(false, 0);
                 fX = x;
-                fY = std::min(fPaginaY + LE2(fDados, fPos), kAlturaMaxima);
+                fY = std::min(fPaginaY + LE2(fDados, fPos), kAlturaUtil);
             }
             fPos += 2;
             return;
@@ -613,7 +620,9 @@ private:
             peca.negrito = fNegrito;
             return;
         }
-        Bitmap& p = NovaPeca(w, h);
+        // Reverse print: the cell starts black and the character is drawn white.
+        const std::uint8_t tinta = fInvertido ? 0 : 1;
+        Bitmap& p = NovaPeca(w, h, true, fInvertido ? 1 : 0);
         for (int y = 0; y < f.Altura; ++y) {
             unsigned linha;
             if (g) {
@@ -631,14 +640,11 @@ private:
                 if (linha & (1u << (f.Largura - 1 - x)))
                     for (int j = 0; j < lh; ++j)
                         for (int i = 0; i < lw; ++i)
-                            p.At(x * lw + i, y * lh + j) = 1;
+                            p.At(x * lw + i, y * lh + j) = tinta;
         }
         for (int k = 0; k < fSublinhado; ++k)
             for (int x = 0; x < w; ++x)
-                p.At(x, h - 1 - k) = 1;
-        if (fInvertido)
-            for (auto& d : p.pontos)
-                d ^= 1;
+                p.At(x, h - 1 - k) = tinta;
     }
 
     void Tabulacao() {
@@ -709,18 +715,20 @@ private:
         return fPecas[fPecasUsadas - 1];
     }
 
-    Bitmap& NovaPeca(int w, int h, bool comPontos = true) {
+    Bitmap& NovaPeca(int w, int h, bool comPontos = true, std::uint8_t fundo = 0) {
         if (fX + w > AreaLargura() && fX > 0)
             ImprimirLinha(true, fEspacoLinha);
         if (fPecasUsadas == fPecas.size())
             fPecas.emplace_back();
+        if (fPecasUsadas == 0)
+            fInicioLinha = fInicio;
         Peca& p = fPecas[fPecasUsadas++];
         p.x = fX;
         p.imagem.largura = w;
         p.imagem.altura = h;
         p.glifo = nullptr;
         if (comPontos)
-            p.imagem.pontos.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+            p.imagem.pontos.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fundo);
         fX += w;
         return p.imagem;
     }
@@ -742,14 +750,15 @@ private:
         for (std::size_t i = 0; i < fPecasUsadas; ++i)
             altura = std::max(altura, fPecas[i].imagem.altura);
         const int deslocamento = fMargem + Alinhar(fX);
-        if (Garantir(fY + altura))
-            for (std::size_t i = 0; i < fPecasUsadas; ++i) {
-                const Peca& p = fPecas[i];
-                if (p.glifo)
-                    DesenharGlifo(p, deslocamento + p.x, fY + altura - p.imagem.altura);
-                else
-                    Desenhar(p.imagem, deslocamento + p.x, fY + altura - p.imagem.altura);
-            }
+        if (!Garantir(fY + altura))
+            PapelAcabou(fInicioLinha);
+        for (std::size_t i = 0; i < fPecasUsadas; ++i) {
+            const Peca& p = fPecas[i];
+            if (p.glifo)
+                DesenharGlifo(p, deslocamento + p.x, fY + altura - p.imagem.altura);
+            else
+                Desenhar(p.imagem, deslocamento + p.x, fY + altura - p.imagem.altura);
+        }
         LimparLinha();
         Avancar(std::max(avanco, altura));
     }
@@ -761,22 +770,34 @@ private:
 
     void Avancar(int pontos) {
         fY += pontos;
-        if (fY > kAlturaMaxima) {
-            fY = kAlturaMaxima;
-            fCheio = true;
+        if (fY > kAlturaUtil) {
+            fY = kAlturaUtil;
+            PapelAcabou(fInicio);
         }
     }
 
-    bool Garantir(int linhas) {
-        if (linhas > kAlturaMaxima) {
-            fCheio = true;
-            return false;
-        }
-        const std::size_t necessario = static_cast<std::size_t>(linhas) * fImagem.BytesPorLinha();
-        if (fImagem.Pontos.size() < necessario)
-            fImagem.Pontos.resize(std::max(necessario, fImagem.Pontos.size() * 2), 0);
-        return true;
+    // The input from byte `desde` on did not fit on the paper: reading stops, and what is not drawn
+    // is counted from the earliest such byte.
+    void PapelAcabou(std::size_t desde) {
+        fCheio = true;
+        fNaoDesenhadoDesde = std::min(fNaoDesenhadoDesde, desde);
     }
+
+    // The sheet holds the rows drawn on so far, never more: blank paper fed past them costs nothing
+    // until the end. Grows it to `linhas` rows, or to the paper's end; false when they do not all fit.
+    bool Garantir(int linhas) {
+        const std::size_t necessario =
+            static_cast<std::size_t>(std::min(linhas, kAlturaUtil)) * fImagem.BytesPorLinha();
+        if (fImagem.Pontos.size() < necessario) {
+            if (fImagem.Pontos.capacity() < necessario)
+                fImagem.Pontos.reserve(std::max(necessario, fImagem.Pontos.capacity() * 2));
+            fImagem.Pontos.resize(necessario, 0);
+        }
+        return linhas <= kAlturaUtil;
+    }
+
+    // The rows of the sheet so far; drawing below them is what did not fit, and is left out.
+    int LinhasDaFolha() const { return static_cast<int>(fImagem.Pontos.size() / fImagem.BytesPorLinha()); }
 
     void Ponto(std::uint8_t* linha, int px) {
         if (px >= 0 && px < fLargura)
@@ -786,13 +807,16 @@ private:
     void DesenharGlifo(const Peca& p, int x0, int y0) {
         const std::size_t bpl = fImagem.BytesPorLinha();
         const TOvraFonteBitmap& f = *p.fonte;
+        const int linhas = LinhasDaFolha();
+        if (y0 < linhas)
+            fPrimeiraLinha = std::min(fPrimeiraLinha, y0);
         for (int y = 0; y < f.Altura; ++y) {
             unsigned bits = p.glifo[y];
             if (p.negrito)
                 bits |= bits >> 1;
             if (!bits)
                 continue;
-            for (int j = 0; j < p.lh; ++j) {
+            for (int j = 0; j < p.lh && y0 + y * p.lh + j < linhas; ++j) {
                 std::uint8_t* linha =
                     fImagem.Pontos.data() + static_cast<std::size_t>(y0 + y * p.lh + j) * bpl;
                 for (int x = 0; x < f.Largura; ++x)
@@ -802,6 +826,8 @@ private:
             }
         }
         for (int k = 0; k < p.sublinhado; ++k) {
+            if (y0 + p.imagem.altura - 1 - k >= linhas)
+                continue;
             std::uint8_t* linha =
                 fImagem.Pontos.data() + static_cast<std::size_t>(y0 + p.imagem.altura - 1 - k) * bpl;
             for (int x = 0; x < p.imagem.largura; ++x)
@@ -811,16 +837,44 @@ private:
 
     void Desenhar(const Bitmap& b, int x0, int y0) {
         const std::size_t bpl = fImagem.BytesPorLinha();
-        for (int y = 0; y < b.altura; ++y) {
+        const int linhas = std::min(b.altura, LinhasDaFolha() - y0);
+        if (linhas > 0)
+            fPrimeiraLinha = std::min(fPrimeiraLinha, y0);
+        // Only the columns that fall on the paper are looked at: a piece can be far wider.
+        const int xInicio = std::max(0, -x0), xFim = std::min(b.largura, fLargura - x0);
+        for (int y = 0; y < linhas; ++y) {
             std::uint8_t* linha = fImagem.Pontos.data() + static_cast<std::size_t>(y0 + y) * bpl;
             const std::uint8_t* origem =
                 b.pontos.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.largura);
-            for (int x = 0; x < b.largura; ++x) {
-                const int px = x0 + x;
-                if (origem[x] && px >= 0 && px < fLargura)
-                    linha[px / 8] |= static_cast<std::uint8_t>(0x80 >> (px % 8));
+            // Run by run: most of a piece is one colour, and the library's byte search finds where
+            // each run ends far faster than a look at every dot.
+            for (int x = xInicio; x < xFim;) {
+                const void* preto = std::memchr(origem + x, 1, static_cast<std::size_t>(xFim - x));
+                if (!preto)
+                    break;
+                const int inicio = static_cast<int>(static_cast<const std::uint8_t*>(preto) - origem);
+                const void* branco = std::memchr(origem + inicio, 0, static_cast<std::size_t>(xFim - inicio));
+                x = branco ? static_cast<int>(static_cast<const std::uint8_t*>(branco) - origem) : xFim;
+                Pintar(linha, x0 + inicio, x0 + x);
             }
         }
+    }
+
+    // Blackens the dots [de, ate) of a row of the sheet: a mask for the bytes at each end, whole bytes
+    // between them.
+    static void Pintar(std::uint8_t* linha, int de, int ate) {
+        if (de >= ate)
+            return;
+        const int primeiro = de / 8, ultimo = (ate - 1) / 8;
+        const auto inicio = static_cast<std::uint8_t>(0xFF >> (de % 8));
+        const auto fim = static_cast<std::uint8_t>(0xFF << (7 - (ate - 1) % 8));
+        if (primeiro == ultimo) {
+            linha[primeiro] |= inicio & fim;
+            return;
+        }
+        linha[primeiro] |= inicio;
+        std::memset(linha + primeiro + 1, 0xFF, static_cast<std::size_t>(ultimo - primeiro - 1));
+        linha[ultimo] |= fim;
     }
 
     // A picture printed on lines of its own (a raster, a logo, a symbol), aligned as text is.
@@ -828,8 +882,9 @@ private:
         ImprimirLinha(false, 0);
         if (b.altura == 0)
             return;
-        if (Garantir(fY + b.altura))
-            Desenhar(b, fMargem + Alinhar(b.largura), fY);
+        if (!Garantir(fY + b.altura))
+            PapelAcabou(fInicio);
+        Desenhar(b, fMargem + Alinhar(b.largura), fY);
         Avancar(b.altura);
     }
 
@@ -847,6 +902,7 @@ private:
 
     struct Padrao {
         TOvraPreviewImagem imagem;
+        int primeiraLinha;
         int y;
         int margem;
         int areaLargura;
@@ -856,20 +912,22 @@ private:
         if (fPadrao)
             return;
         ImprimirLinha(false, 0);
-        fPadrao = Padrao{std::move(fImagem), fY, fMargem, fAreaLargura};
+        fPadrao = Padrao{std::move(fImagem), fPrimeiraLinha, fY, fMargem, fAreaLargura};
+        fInicioPagina = fInicio;
         NovaPagina();
     }
 
     void NovaPagina() {
         fImagem = TOvraPreviewImagem{};
         fImagem.Largura = fLargura;
+        fPrimeiraLinha = kNenhumaLinha;
         AplicarAreaDaPagina();
     }
 
     void AplicarAreaDaPagina() {
         fMargem = std::min(fPaginaX, fLargura - 8);
         fAreaLargura = fPaginaL;
-        fY = std::min(fPaginaY, kAlturaMaxima);
+        fY = std::min(fPaginaY, kAlturaUtil);
         fX = 0;
     }
 
@@ -877,22 +935,34 @@ private:
     void SairDaPagina(bool imprimir = false) {
         LimparLinha();
         TOvraPreviewImagem pagina = std::move(fImagem);
-        const int usado = fY;
+        const int usado = fY, primeira = fPrimeiraLinha;
         fImagem = std::move(fPadrao->imagem);
+        fPrimeiraLinha = fPadrao->primeiraLinha;
         fY = fPadrao->y;
         fMargem = fPadrao->margem;
         fAreaLargura = fPadrao->areaLargura;
         fPadrao.reset();
         if (!imprimir)
             return;
-        // A page whose area was given prints the whole area; otherwise down to its last line.
-        const int altura = std::min(fPaginaA > 0 ? fPaginaY + fPaginaA : usado, kAlturaMaxima);
-        if (altura > 0 && Garantir(fY + altura)) {
-            const std::size_t bpl = fImagem.BytesPorLinha();
-            const std::size_t n = std::min(static_cast<std::size_t>(altura) * bpl, pagina.Pontos.size());
-            std::uint8_t* destino = fImagem.Pontos.data() + static_cast<std::size_t>(fY) * bpl;
-            for (std::size_t i = 0; i < n; ++i)
-                destino[i] |= pagina.Pontos[i];
+        // A page whose area was given prints the whole area; otherwise down to its last line. Only its
+        // rows drawn on are laid: the rest is blank paper.
+        const int altura = std::min(fPaginaA > 0 ? fPaginaY + fPaginaA : usado, kAlturaUtil);
+        if (fY + altura > kAlturaUtil)
+            PapelAcabou(fInicioPagina);
+        const std::size_t bpl = fImagem.BytesPorLinha();
+        const int desenhadas = std::min(altura, static_cast<int>(pagina.Pontos.size() / bpl));
+        if (desenhadas > primeira) {
+            Garantir(fY + desenhadas);
+            const int fim = std::min(desenhadas, LinhasDaFolha() - fY);
+            const std::vector<std::uint8_t> vazia(bpl, 0);
+            for (int y = primeira; y < fim; ++y) {
+                const std::uint8_t* origem = pagina.Pontos.data() + static_cast<std::size_t>(y) * bpl;
+                if (std::memcmp(origem, vazia.data(), bpl) == 0)
+                    continue; // a blank row of the page leaves the paper as it is
+                std::uint8_t* destino = fImagem.Pontos.data() + static_cast<std::size_t>(fY + y) * bpl;
+                for (std::size_t i = 0; i < bpl; ++i)
+                    destino[i] |= origem[i];
+            }
         }
         std::vector<TOvraPreviewMarca> fora;
         for (TOvraPreviewMarca m : pagina.Marcas) {
@@ -902,7 +972,7 @@ private:
             }
             // The paper stops at its height limit, and a mark near the bottom of a tall page stops
             // with it.
-            m.y = std::min(m.y + fY, kAlturaMaxima);
+            m.y = std::min(m.y + fY, kAlturaUtil);
             fImagem.Marcas.push_back(m);
         }
         Avancar(altura);
@@ -971,22 +1041,42 @@ private:
                TOvraPreviewMarca::Tipo tipo = TOvraPreviewMarca::Desconhecido, int numero = 0) {
         ImprimirLinha(false, 0);
         fImagem.Marcas.push_back({tipo, fY, numero});
+        const Bitmap b = DesenharFaixa(rotulo, tracejada, !tracejada);
+        if (!Garantir(fY + b.altura))
+            PapelAcabou(fInicio);
+        Desenhar(b, 0, fY);
+        Avancar(b.altura);
+    }
+
+    // The band's picture: a dashed line across the paper, a label white on black, or both.
+    Bitmap DesenharFaixa(std::u32string_view rotulo, bool tracejada, bool rotuloInvertido) const {
         Bitmap b(fLargura, kAlturaFaixa);
         const int larguraRotulo = std::min(static_cast<int>(rotulo.size()) * FonteB().Largura + 8, fLargura);
         const int x0 = (fLargura - larguraRotulo) / 2;
-        if (tracejada) {
+        if (tracejada)
             for (int x = 0; x < fLargura; ++x)
                 if (x % 10 < 6 && (x < x0 || x >= x0 + larguraRotulo))
                     b.At(x, kAlturaFaixa / 2) = b.At(x, kAlturaFaixa / 2 + 1) = 1;
-        } else {
+        if (rotuloInvertido)
             for (int y = 0; y < kAlturaFaixa; ++y)
                 for (int x = x0; x < x0 + larguraRotulo; ++x)
                     b.At(x, y) = 1;
-        }
-        Escrever(b, x0 + 4, 2, rotulo, !tracejada);
-        if (Garantir(fY + b.altura))
-            Desenhar(b, 0, fY);
-        Avancar(b.altura);
+        Escrever(b, x0 + 4, 2, rotulo, rotuloInvertido);
+        return b;
+    }
+
+    // The paper ran out before the input did: under the last row that fitted, a torn edge with the
+    // count of the bytes left undrawn, in the rows kept for it.
+    void MarcarFimDoPapel() {
+        fImagem.BytesNaoDesenhados = fDados.size() - std::min(fNaoDesenhadoDesde, fDados.size());
+        fImagem.Marcas.push_back({TOvraPreviewMarca::FimDoPapel, fY, 0});
+        const Bitmap b =
+            DesenharFaixa(U"PRÉVIA CORTADA: +" + Numero(fImagem.BytesNaoDesenhados) + U" BYTES", true, true);
+        const std::size_t necessario = static_cast<std::size_t>(fY + b.altura) * fImagem.BytesPorLinha();
+        if (fImagem.Pontos.size() < necessario)
+            fImagem.Pontos.resize(necessario, 0);
+        Desenhar(b, 0, fY);
+        fY += b.altura;
     }
 
     void Corte(bool total) {
@@ -1392,6 +1482,12 @@ private:
     std::size_t fPos = 0;
     std::size_t fInicio = 0;
     bool fCheio = false;
+    std::size_t fNaoDesenhadoDesde = std::string_view::npos;
+    // The sheet's first row drawn on: a page is laid on the paper from there.
+    static constexpr int kNenhumaLinha = std::numeric_limits<int>::max();
+    int fPrimeiraLinha = kNenhumaLinha;
+    std::size_t fInicioLinha = 0;  // the first byte of the line being gathered
+    std::size_t fInicioPagina = 0; // the command that began the page being composed
     int fY = 0;
     int fX = 0;
     std::vector<Peca> fPecas;

@@ -19,7 +19,8 @@ constexpr int LarguraDoPapel(int colunasFonteNormal) {
 
 // What the preview marks on the paper besides the print itself.
 struct TOvraPreviewMarca {
-    enum Tipo { CorteTotal, CorteParcial, Gaveta, Bipe, Desconhecido };
+    // FimDoPapel: the paper reached kAlturaMaxima before the input ended; always the last mark.
+    enum Tipo { CorteTotal, CorteParcial, Gaveta, Bipe, Desconhecido, FimDoPapel };
     Tipo tipo;
     int y;          // the row of the paper where it happened
     int numero = 0; // the drawer (1 or 2) of a kick; the byte of an unknown command
@@ -32,6 +33,9 @@ struct TOvraPreviewImagem {
     int Altura = 0;
     std::vector<std::uint8_t> Pontos;
     std::vector<TOvraPreviewMarca> Marcas;
+    // The input's last bytes that were not drawn because the paper ran out (0: all of it was drawn),
+    // counted from the command that did not fit; that command is drawn as far as it fits.
+    std::size_t BytesNaoDesenhados = 0;
 
     std::size_t BytesPorLinha() const { return static_cast<std::size_t>(Largura + 7) / 8; }
     bool Preto(int x, int y) const {
@@ -43,10 +47,11 @@ struct TOvraPreviewImagem {
 
 // Draws the paper a printer of the Epson ESC/POS family would print from `bytes`, `largura` dots wide
 // (at least 64 and at most 2048). Any input renders: bytes no command explains are shown on the paper
-// as marks, a command cut short by the end of the input is shown the same way, and paper beyond
-// kAlturaMaxima rows is not drawn.
-TOvraPreviewImagem RenderizarEscPos(std::string_view bytes, int largura = kLargura80mm);
+// as marks, and a command cut short by the end of the input is shown the same way. The paper is at
+// most kAlturaMaxima rows: input that would run past it is drawn as far as it fits, and a band at the
+// bottom (a FimDoPapel mark) and BytesNaoDesenhados say how much is left out.
 constexpr int kAlturaMaxima = 100000;
+TOvraPreviewImagem RenderizarEscPos(std::string_view bytes, int largura = kLargura80mm);
 
 // The picture as a PNG file's bytes (black on white, 1 bit a dot).
 std::string PreviewParaPng(const TOvraPreviewImagem& imagem);

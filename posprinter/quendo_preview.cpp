@@ -1,5 +1,7 @@
 // quendo-preview in.bin out.png [width]: draws the paper a receipt printer would print from a captured
 // ESC/POS byte stream. The width is the printer's in dots: 576 (80 mm, the default) or 384 (58 mm).
+// A stream longer than the paper's limit is drawn as far as it fits, and standard error says how many
+// of its bytes are left out; the exit code is still 0, as the picture is written.
 
 #include "posprinter/OvraPreview.h"
 
@@ -27,7 +29,16 @@ int main(int argc, char** argv) {
     }
     try {
         const std::string bytes = platform::ReadFile(argv[1]);
-        preview::GravarPreviewPng(preview::RenderizarEscPos(bytes, largura), argv[2]);
+        const preview::TOvraPreviewImagem imagem = preview::RenderizarEscPos(bytes, largura);
+        preview::GravarPreviewPng(imagem, argv[2]);
+        // The picture is written all the same; what did not fit is said, so that it can be drawn on
+        // its own (tail -c +N).
+        if (imagem.BytesNaoDesenhados > 0)
+            std::fprintf(stderr,
+                         "quendo-preview: the paper ends at %d dot rows: the last %zu of %zu bytes "
+                         "(from byte %zu on) are not drawn\n",
+                         preview::kAlturaMaxima, imagem.BytesNaoDesenhados, bytes.size(),
+                         bytes.size() - imagem.BytesNaoDesenhados + 1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quendo-preview: %s\n", e.what());
         return 1;

@@ -1,6 +1,7 @@
 // The peer of the printer pipeline's benchmark: the same typical receipt (see
 // bench/bench_posprinter.cpp) encoded to ESC/POS bytes on code page 850, 48 columns, by a popular
-// npm encoder. Prints one line: receipts per second. Usage: node recibo.mjs [seconds].
+// npm encoder. Prints one line: receipts per second of wall-clock time and per second of this
+// process's CPU time. Usage: node recibo.mjs [seconds].
 
 import ReceiptPrinterEncoder from '@point-of-sale/receipt-printer-encoder';
 
@@ -43,6 +44,7 @@ let bytes = recibo().length;
 for (let i = 0; i < 200; ++i) // warm the JIT before measuring
   recibo();
 let n = 0;
+const cpuInicio = process.cpuUsage();
 const inicio = process.hrtime.bigint();
 const fim = inicio + BigInt(Math.round(segundos * 1e9));
 let agora = inicio;
@@ -52,5 +54,8 @@ while (agora < fim) {
   n += 50;
   agora = process.hrtime.bigint();
 }
+const cpu = process.cpuUsage(cpuInicio); // microseconds of this process, user and system
 const porSegundo = n / (Number(agora - inicio) / 1e9);
-console.log(`peer receipts_per_second=${porSegundo.toFixed(0)} bytes_per_receipt=${bytes}`);
+const porSegundoCpu = n / ((cpu.user + cpu.system) / 1e6);
+console.log(`peer receipts_per_second=${porSegundo.toFixed(0)} receipts_per_cpu_second=${porSegundoCpu.toFixed(0)} ` +
+  `bytes_per_receipt=${bytes}`);

@@ -1,6 +1,6 @@
 // Any bytes as a printer's input: the preview renders them at both paper widths without throwing,
 // reading past the input or growing past its height limit; the picture is as large as its size says,
-// every mark lies on it, and the PNG of it is made.
+// every mark lies on it, a paper that ran out is marked as such, and the PNG of it is made.
 
 #include "posprinter/OvraPreview.h"
 
@@ -30,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         Exigir(img.Pontos.size() == img.BytesPorLinha() * static_cast<std::size_t>(img.Altura));
         for (const auto& m : img.Marcas)
             Exigir(m.y >= 0 && m.y <= img.Altura);
+        // Paper that ran out says so, once and last; paper that did not carries no such mark.
+        Exigir(img.BytesNaoDesenhados <= tamanho);
+        const bool cortada =
+            !img.Marcas.empty() && img.Marcas.back().tipo == preview::TOvraPreviewMarca::FimDoPapel;
+        Exigir(cortada == (img.BytesNaoDesenhados > 0));
         if (largura == preview::kLargura58mm && img.Altura <= 4096)
             Exigir(!preview::PreviewParaPng(img).empty());
     }

@@ -424,6 +424,60 @@ TEST(OvraPreviewTest, EndlessPaperStopsAtTheLimit) {
     EXPECT_EQ(img.Altura, preview::kAlturaMaxima);
 }
 
+// Input that runs past the paper's limit is drawn as far as it fits; the last rows of the paper are
+// a band that marks the end, and the picture says how many bytes were left out, counted from the
+// command that did not fit.
+TEST(OvraPreviewTest, PaperThatRunsOutIsMarkedWithWhatWasLeftOut) {
+    constexpr int kBanda = 21; // the rows kept for the band
+    constexpr int kUtil = preview::kAlturaMaxima - kBanda;
+    // Feeds of 255 dots down to row 99,960: 19 rows are left above the band.
+    std::string feeds;
+    for (int i = 0; i < kUtil / 255; ++i)
+        feeds += B({0x1B, 'J', 255});
+    constexpr int kY = kUtil / 255 * 255;
+    const std::string raster = B({0x1D, 'v', '0', 0, 1, 0, 40, 0}) + std::string(40, '\xFF'); // 8x40 dots
+    const std::string pagina = B({0x1B, 'L', 0x1B, 'W', 0, 0, 0, 0, 0x40, 2, 100, 0}) + "A" + B({0x0C});
+    struct Caso {
+        const char* nome;
+        std::string resto; // what follows the feeds
+        std::size_t naoDesenhados;
+        bool tinta; // something of it is drawn in the 19 rows left
+        int largura = preview::kLargura80mm;
+    };
+    const Caso casos[] = {
+        {"a feed to the last row fits", B({0x1B, 'J', kUtil - kY}), 0, false},
+        {"a feed one row further", B({0x1B, 'J', kUtil - kY + 1}) + "C\n", 5, false},
+        {"a line taller than what is left", "AB\nC\n", 5, true},
+        {"the same on 58 mm paper", "AB\nC\n", 5, true, preview::kLargura58mm},
+        {"a line still held at the end", "AB", 2, true},
+        {"a raster taller than what is left", raster + "C\n", raster.size() + 2, true},
+        {"a page taller than what is left", pagina + "C\n", pagina.size() + 2, true},
+    };
+    for (const Caso& c : casos) {
+        const TOvraPreviewImagem img = RenderizarEscPos(feeds + c.resto, c.largura);
+        EXPECT_EQ(img.BytesNaoDesenhados, c.naoDesenhados) << c.nome;
+        bool tinta = false;
+        for (int y = kY; y < kUtil; ++y)
+            for (int x = 0; x < img.Largura; ++x)
+                tinta = tinta || img.Preto(x, y);
+        EXPECT_EQ(tinta, c.tinta) << c.nome;
+        const bool cortada = !img.Marcas.empty() && img.Marcas.back().tipo == TOvraPreviewMarca::FimDoPapel;
+        EXPECT_EQ(cortada, c.naoDesenhados > 0) << c.nome;
+        if (!cortada) {
+            EXPECT_EQ(img.Altura, kUtil) << c.nome;
+            continue;
+        }
+        // The band fills the paper's last rows.
+        EXPECT_EQ(img.Altura, preview::kAlturaMaxima) << c.nome;
+        EXPECT_EQ(img.Marcas.back().y, kUtil) << c.nome;
+        int pretos = 0;
+        for (int y = kUtil; y < img.Altura; ++y)
+            for (int x = 0; x < img.Largura; ++x)
+                pretos += img.Preto(x, y);
+        EXPECT_GT(pretos, img.Largura / 2) << c.nome;
+    }
+}
+
 TEST(OvraPreviewTest, PngFilesAreWrittenBesideTheCapture) {
     const std::pair<std::string, std::string> casos[] = {
         {"/tmp/recibo.bin", "/tmp/recibo.png"},       {"recibo", "recibo.png"},
@@ -469,6 +523,36 @@ TEST(OvraPreviewTest, APreviewPortDrawsItsCaptureWhenItCloses) {
     }
 }
 
+// A capture longer than the paper: the port's picture ends in the band, and the printer's log says
+// how many bytes were left out; a capture that fits logs no such line.
+TEST(OvraPreviewTest, APreviewPortLogsWhatDidNotFit) {
+    std::string longo;
+    for (int i = 0; i < 392; ++i) // down to row 99,960
+        longo += B({0x1B, 'J', 255});
+    longo += "AB\nC\n";
+    for (const auto& [bytes, cortada] : {std::pair{longo, true}, std::pair{std::string("AB\nC\n"), false}}) {
+        TempDir dir;
+        TOvraPosPrinter p;
+        p.SetModelo(ppEscPosEpson);
+        p.SetPorta("PREVIEW:" + dir.file("recibo.prn"));
+        std::vector<std::string> avisos;
+        p.OnGravarLog = [&](const std::string& linha, bool& tratado) {
+            if (linha.rfind("Prévia de ", 0) == 0)
+                avisos.push_back(linha);
+            tratado = true;
+        };
+        p.Ativar();
+        p.ImprimirCmd(bytes);
+        p.Desativar();
+        ASSERT_TRUE(platform::ReadFile(dir.file("recibo.prn")).ends_with(bytes)); // after the initialisation
+        if (cortada)
+            EXPECT_EQ(avisos, std::vector<std::string>{"Prévia de " + dir.file("recibo.prn") +
+                                                       " cortada: 5 bytes não desenhados"});
+        else
+            EXPECT_TRUE(avisos.empty());
+    }
+}
+
 TEST(OvraPreviewTest, APreviewThatCannotBeWrittenFailsTheClose) {
     TempDir dir;
     platform::CreateDirectories(dir.file("recibo.png")); // a folder where the picture belongs
@@ -511,6 +595,30 @@ TEST(OvraPreviewTest, TheCommandLineToolRendersACapture) {
                       .c_str())),
               1);
     EXPECT_FALSE(platform::FileExists(dir.file("n.png")));
+}
+
+// A capture longer than the paper: the picture is written, the exit code is 0, and standard error
+// says how many bytes were left out and where they start; a capture that fits says nothing.
+TEST(OvraPreviewTest, TheCommandLineToolSaysWhatDidNotFit) {
+    TempDir dir;
+    std::string longo;
+    for (int i = 0; i < 392; ++i) // down to row 99,960
+        longo += B({0x1B, 'J', 255});
+    longo += "AB\nC\n";
+    const std::string ferramenta = QUENDO_PREVIEW_TOOL;
+    const std::pair<std::string, std::string> casos[] = {
+        {longo, "quendo-preview: the paper ends at 100000 dot rows: the last 5 of 1181 bytes (from byte 1177 "
+                "on) are not drawn\n"},
+        {"AB\nC\n", ""},
+    };
+    for (const auto& [bytes, aviso] : casos) {
+        platform::WriteFileDurable(dir.file("in.bin"), bytes);
+        const std::string comando = "'" + ferramenta + "' '" + dir.file("in.bin") + "' '" +
+                                    dir.file("out.png") + "' 2>'" + dir.file("err.txt") + "'";
+        EXPECT_EQ(std::system(comando.c_str()), 0);
+        EXPECT_EQ(platform::ReadFile(dir.file("err.txt")), aviso);
+        EXPECT_EQ(platform::ReadFile(dir.file("out.png")), preview::PreviewParaPng(RenderizarEscPos(bytes)));
+    }
 }
 
 } // namespace
