@@ -61,10 +61,11 @@ int ExecutarQuendo(int argc, char** argv, TInteracao* interacao) {
     TDespachoQt despacho;
     TInteracaoQt interacaoQt;
     try {
-        TfrmTefConfig janela(
-            interacao != nullptr ? *interacao : interacaoQt, leitura.Argumentos,
-            NomeArquivoConfiguracao(platform::CurrentDirectory()),
-            platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) + "Venda.ini", &despacho);
+        TfrmTefConfig janela(interacao != nullptr ? *interacao : interacaoQt, leitura.Argumentos,
+                             NomeArquivoConfiguracao(platform::CurrentDirectory()),
+                             platform::IncludeTrailingPathDelimiter(platform::ApplicationDataDirectory()) +
+                                 "Venda.ini",
+                             &despacho);
         interacaoQt.SetJanela(&janela);
         despacho.AoFalhar = [&janela](const std::exception_ptr& e) { janela.Nucleo().TratarExcecao(e); };
         janela.show();

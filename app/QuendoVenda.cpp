@@ -497,7 +497,7 @@ std::string TQuendoApp::CaminhoArquivoLog(const std::string& texto) const {
     // "/" counts as a folder too, so a POSIX path is taken as written.
     if (texto.find_first_of("\\/") != std::string::npos)
         return texto;
-    return platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) + texto;
+    return platform::IncludeTrailingPathDelimiter(platform::ApplicationDataDirectory()) + texto;
 }
 
 void TQuendoApp::ImprimirSaida(const std::string& texto) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,6 +22,22 @@ inline constexpr char PathDelim = '/';
 // Folders are returned without a trailing separator; IncludeTrailingPathDelimiter adds one.
 std::string CurrentDirectory();
 std::string ExecutableDirectory();
+
+// The folder where the program keeps what it writes for itself: the sale file, the TEF log and the
+// stored TEF files. A copy in a folder its user may write to keeps them beside the executable (a
+// portable copy, as a shop's own folder or a test's scratch folder holds it). An installed program
+// (on POSIX under /usr, /bin, /sbin or /opt; on Windows under a Program Files folder), or one whose
+// folder its user may not write to, keeps them in that user's data folder under the program's name:
+// $XDG_DATA_HOME/<name> or ~/.local/share/<name>, %LOCALAPPDATA%\<name> on Windows, created (for
+// that user alone) when missing. Throws PlatformError when that folder cannot be named or created.
+std::string ApplicationDataDirectory();
+
+// The rule behind ApplicationDataDirectory, given what it asks of the system: the program's full
+// path, whether its user may write to the program's folder, and the environment. Creates nothing;
+// empty when the user's data folder cannot be named (no usable variable).
+using EnvironmentReader = std::function<std::optional<std::string>(const std::string& nome)>;
+std::string ChooseApplicationDataDirectory(const std::string& executavel, bool pastaGravavel,
+                                           const EnvironmentReader& ambiente);
 std::string IncludeTrailingPathDelimiter(std::string_view pasta);
 std::string ExtractFileDir(std::string_view caminho);
 std::string ExtractFileName(std::string_view caminho);

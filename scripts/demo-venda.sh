@@ -17,12 +17,14 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 echo "demo: building quendo and the stand-in PayGo Web library in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DQUENDO_SANITIZE=OFF -DQUENDO_FUZZ=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quendo pgweblib_standin >/dev/null
+# Minutes on a fresh machine: the build's own progress line shows how far it is.
+cmake --build "$build" -j "$(nproc)" --target quendo pgweblib_standin
 
 demo=${1:-$build/venda}
 mkdir -p "$demo"
 demo=$(cd "$demo" && pwd)
-# The program beside its own TEF folder and sale file, as an installation keeps them.
+# A portable copy: in a folder its user may write to, the program keeps its TEF folder, TEF log and
+# sale file beside itself (an installed one keeps them in the user's data folder).
 cp "$build/app/quendo" "$demo/quendo"
 # A fresh host for each demonstration: the same request numbers come again.
 rm -f "$demo/host-ledger.txt" "$demo/host-transcript.txt"

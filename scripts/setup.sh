@@ -26,8 +26,9 @@ packages=(
   # the Windows cross builds (MinGW-w64 with posix threads, GoogleTest's source) and Wine, which runs
   # the 64-bit tests
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
-  # the Debian packages: dpkg-shlibdeps finds the program's library dependencies
-  dpkg-dev
+  # the Debian packages: dpkg-shlibdeps finds the program's library dependencies, lintian checks them
+  # (scripts/pacote-deb.sh)
+  dpkg-dev lintian
 )
 
 missing=()

@@ -4,7 +4,8 @@
 #   clang  Debug under AddressSanitizer and UndefinedBehaviorSanitizer, with the libFuzzer targets
 #          (so they come from the same build), each fuzzed for QUENDO_FUZZ_SECONDS (default 60);
 #   gcc    Release, no sanitizers: the optimiser's own warnings, and the code as it ships; then the
-#          Debian packages, quendo installed from them and run (scripts/pacote-deb.sh);
+#          Debian packages, checked with lintian and run by a normal user from a private root, the
+#          system's own packages untouched (scripts/pacote-deb.sh);
 #   windows  the MinGW-w64 cross builds, the 64-bit core tests under Wine, the files written on
 #          Linux and on Windows compared, the 32-bit build (scripts/test-windows.sh).
 # The builds go to ${QUENDO_TEST_BUILD:-build/test}-clang, -gcc, -win64 and -win32;

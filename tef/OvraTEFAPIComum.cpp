@@ -484,7 +484,7 @@ TOvraTEFAPIComum::~TOvraTEFAPIComum() {
 const std::string& TOvraTEFAPIComum::DiretorioTrabalho() {
     if (fpDiretorioTrabalho.empty())
         fpDiretorioTrabalho = platform::IncludeTrailingPathDelimiter(
-            platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) + "tef");
+            platform::IncludeTrailingPathDelimiter(platform::ApplicationDataDirectory()) + "tef");
     return fpDiretorioTrabalho;
 }
 
@@ -568,7 +568,7 @@ void TOvraTEFAPIComum::Inicializar() {
     if (fpTratamentoTransacaoPendente == tefpenPerguntar && !QuandoDetectarTransacaoPendente)
         ErroEventoNaoImplementado("QuandoDetectarTransacaoPendente");
     if (!fpArqLOG.empty() && platform::ExtractFileDir(fpArqLOG).empty())
-        fpArqLOG = platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) + fpArqLOG;
+        fpArqLOG = platform::IncludeTrailingPathDelimiter(platform::ApplicationDataDirectory()) + fpArqLOG;
 
     fpInicializando = true;
     try {

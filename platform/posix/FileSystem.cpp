@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Environment.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystemSistema.h"
@@ -8,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,7 +118,9 @@ std::string CurrentDirectory() {
     return buffer;
 }
 
-std::string ExecutableDirectory() {
+namespace {
+
+std::string CaminhoDoExecutavel() {
     std::string buffer(256, '\0');
     for (;;) {
         ssize_t tamanho = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -125,10 +129,85 @@ std::string ExecutableDirectory() {
         // readlink truncates silently; a full buffer may mean the path did not fit.
         if (static_cast<std::size_t>(tamanho) < buffer.size()) {
             buffer.resize(static_cast<std::size_t>(tamanho));
-            return ExtractFileDir(buffer);
+            return buffer;
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+// Where packages and administrators put programs: root may write there, yet nothing of a user's
+// belongs beside the executable (a package's removal would leave it behind).
+bool PastaInstalada(std::string_view pasta) {
+    for (std::string_view raiz : {"/usr", "/bin", "/sbin", "/opt"})
+        if (pasta.starts_with(raiz) && (pasta.size() == raiz.size() || pasta[raiz.size()] == '/'))
+            return true;
+    return false;
+}
+
+bool Absoluto(const std::optional<std::string>& caminho) {
+    return caminho && !caminho->empty() && caminho->front() == '/';
+}
+
+// A session started without HOME (a service, su without -l) still has a home in the user database.
+std::optional<std::string> CasaDoUsuario() {
+    if (std::optional<std::string> casa = GetEnv("HOME"); Absoluto(casa))
+        return casa;
+    long tamanho = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(tamanho > 0 ? static_cast<std::size_t>(tamanho) : 16384, '\0');
+    struct passwd registro {};
+    struct passwd* achado = nullptr;
+    if (::getpwuid_r(::getuid(), &registro, buffer.data(), buffer.size(), &achado) != 0 ||
+        achado == nullptr || achado->pw_dir == nullptr)
+        return std::nullopt;
+    return std::string(achado->pw_dir);
+}
+
+} // namespace
+
+std::string ExecutableDirectory() {
+    return ExtractFileDir(CaminhoDoExecutavel());
+}
+
+std::string ChooseApplicationDataDirectory(const std::string& executavel, bool pastaGravavel,
+                                           const EnvironmentReader& ambiente) {
+    const std::string pasta = ExtractFileDir(executavel);
+    if (pastaGravavel && !PastaInstalada(pasta))
+        return pasta;
+    // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored, as an empty one is.
+    std::optional<std::string> base = ambiente("XDG_DATA_HOME");
+    if (!Absoluto(base)) {
+        const std::optional<std::string> casa = ambiente("HOME");
+        if (!Absoluto(casa))
+            return {};
+        base = IncludeTrailingPathDelimiter(*casa) + ".local/share";
+    }
+    return IncludeTrailingPathDelimiter(*base) + ExtractFileName(executavel);
+}
+
+std::string ApplicationDataDirectory() {
+    const std::string executavel = CaminhoDoExecutavel();
+    const std::string pasta = ExtractFileDir(executavel);
+    // Creating a file in a folder takes both write and search permission.
+    const bool gravavel = ::access(pasta.c_str(), W_OK | X_OK) == 0;
+    const std::string dados =
+        ChooseApplicationDataDirectory(executavel, gravavel, [](const std::string& nome) {
+            return nome == "HOME" ? CasaDoUsuario() : GetEnv(nome);
+        });
+    if (dados.empty())
+        throw PlatformError("cannot name the user's data folder: neither XDG_DATA_HOME nor HOME is set",
+                            std::make_error_code(std::errc::no_such_file_or_directory));
+    if (dados != pasta && !DirectoryExists(dados)) {
+        CreateDirectories(ExtractFileDir(dados));
+        // The sale and the payments of this user are no other user's business (the XDG rules ask the
+        // same of a data folder a program creates).
+        if (::mkdir(dados.c_str(), 0700) != 0) {
+            if (errno != EEXIST)
+                Falhar("create folder", dados);
+            if (!DirectoryExists(dados))
+                Falhar("create folder", dados, std::make_error_code(std::errc::not_a_directory));
+        }
+    }
+    return dados;
 }
 
 bool FileExists(const std::string& caminho) {

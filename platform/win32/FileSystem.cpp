@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "Win32.h"
+#include "platform/Environment.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystemSistema.h"
@@ -64,7 +65,9 @@ std::string CurrentDirectory() {
     return pasta;
 }
 
-std::string ExecutableDirectory() {
+namespace {
+
+std::string CaminhoDoExecutavel() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -73,10 +76,82 @@ std::string ExecutableDirectory() {
         // A full buffer means the path was cut.
         if (n < buffer.size()) {
             buffer.resize(n);
-            return ExtractFileDir(win32::Utf8(buffer));
+            return win32::Utf8(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+// Paths as Windows compares them: either separator, no trailing one, letters in one case (the
+// Program Files folders' names are ASCII in every language).
+std::string PastaComparavel(std::string_view pasta) {
+    std::string resultado(pasta);
+    for (char& c : resultado) {
+        if (c == '/')
+            c = '\\';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    while (!resultado.empty() && resultado.back() == '\\')
+        resultado.pop_back();
+    return resultado;
+}
+
+// Where installers put programs. An administrator may write there, and a 32-bit program without a
+// manifest would see its writes silently sent elsewhere: nothing of a user's belongs there.
+bool PastaInstalada(const std::string& pasta, const EnvironmentReader& ambiente) {
+    const std::string alvo = PastaComparavel(pasta);
+    for (const char* variavel : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const std::string raiz = PastaComparavel(ambiente(variavel).value_or(""));
+        if (!raiz.empty() && alvo.starts_with(raiz) &&
+            (alvo.size() == raiz.size() || alvo[raiz.size()] == '\\'))
+            return true;
+    }
+    return false;
+}
+
+// The folder's permissions are the system's to judge (access lists, a read-only share): a file is
+// made there and gone when its handle closes.
+bool PastaGravavel(const std::string& pasta) {
+    const std::string teste =
+        IncludeTrailingPathDelimiter(pasta) + ".gravavel." + std::to_string(::GetCurrentProcessId()) + ".tmp";
+    win32::Handle h(
+        ::CreateFileW(win32::Largo(teste).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return h.Valido();
+}
+
+} // namespace
+
+std::string ExecutableDirectory() {
+    return ExtractFileDir(CaminhoDoExecutavel());
+}
+
+std::string ChooseApplicationDataDirectory(const std::string& executavel, bool pastaGravavel,
+                                           const EnvironmentReader& ambiente) {
+    const std::string pasta = ExtractFileDir(executavel);
+    if (pastaGravavel && !PastaInstalada(pasta, ambiente))
+        return pasta;
+    const std::string base = ambiente("LOCALAPPDATA").value_or("");
+    if (base.empty())
+        return {};
+    std::string nome = ExtractFileName(executavel);
+    if (nome.size() > 4 && PastaComparavel(nome.substr(nome.size() - 4)) == ".exe")
+        nome.resize(nome.size() - 4);
+    return IncludeTrailingPathDelimiter(base) + nome;
+}
+
+std::string ApplicationDataDirectory() {
+    const std::string executavel = CaminhoDoExecutavel();
+    const std::string pasta = ExtractFileDir(executavel);
+    const std::string dados = ChooseApplicationDataDirectory(executavel, PastaGravavel(pasta), GetEnv);
+    if (dados.empty())
+        throw PlatformError("cannot name the user's data folder: LOCALAPPDATA is not set",
+                            std::make_error_code(std::errc::no_such_file_or_directory));
+    // Under the user's profile the folder inherits the profile's permissions: that user's alone.
+    if (dados != pasta && !DirectoryExists(dados))
+        CreateDirectories(dados);
+    return dados;
 }
 
 bool FileExists(const std::string& caminho) {

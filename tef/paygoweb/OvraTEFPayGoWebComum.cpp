@@ -380,7 +380,7 @@ void TOvraTEFPGWebAPI::Inicializar() {
         ExibicaoQRCode = qreExibirNoPinPad;
 
     if (fpDiretorioTrabalho.empty())
-        fpDiretorioTrabalho = platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory()) +
+        fpDiretorioTrabalho = platform::IncludeTrailingPathDelimiter(platform::ApplicationDataDirectory()) +
                               "TEF" + platform::PathDelim + "PGWeb";
     if (!platform::DirectoryExists(fpDiretorioTrabalho))
         platform::CreateDirectories(fpDiretorioTrabalho);

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -77,6 +78,64 @@ TEST(FileSystemTest, PathPieces) {
 
 TEST(FileSystemTest, ExecutableDirectoryIsWhereTheProgramLies) {
     EXPECT_EQ(fs::canonical(platform::ExecutableDirectory()), fs::canonical(QUENDO_TEST_BINARY_DIR));
+}
+
+TEST(FileSystemTest, ApplicationDataStaysBesideAPortableCopyAndGoesToTheUsersDataFolderOtherwise) {
+    struct Caso {
+        const char* executavel;
+        bool gravavel;
+        std::optional<std::string> xdg;
+        std::optional<std::string> casa;
+        const char* esperado;
+    };
+    const std::optional<std::string> nenhum;
+    const Caso casos[] = {
+        // A portable copy in a folder its user may write to: beside it, whatever the environment.
+        {"/home/ana/caixa/quendo", true, nenhum, "/home/ana", "/home/ana/caixa"},
+        {"/home/ana/caixa/quendo", true, nenhum, nenhum, "/home/ana/caixa"},
+        {"/srv/loja/quendo", true, "/dados", "/home/ana", "/srv/loja"},
+        // A folder its user may not write to.
+        {"/home/ana/caixa/quendo", false, nenhum, "/home/ana", "/home/ana/.local/share/quendo"},
+        {"/srv/loja/quendo", false, "/dados/xdg", "/home/ana", "/dados/xdg/quendo"},
+        // Installed: even root, who may write there, keeps nothing beside the program.
+        {"/usr/bin/quendo", true, nenhum, "/root", "/root/.local/share/quendo"},
+        {"/usr/local/bin/quendo", true, nenhum, "/root", "/root/.local/share/quendo"},
+        {"/bin/quendo", true, nenhum, "/root", "/root/.local/share/quendo"},
+        {"/sbin/quendo", true, nenhum, "/root", "/root/.local/share/quendo"},
+        {"/opt/quendo/bin/quendo", true, nenhum, "/root", "/root/.local/share/quendo"},
+        {"/usr/bin/quendo", false, "/home/ana/xdg/", "/home/ana", "/home/ana/xdg/quendo"},
+        // A prefix counts only as a whole folder name.
+        {"/usr2/quendo", true, nenhum, "/root", "/usr2"},
+        {"/optica/quendo", true, nenhum, "/root", "/optica"},
+        // The folder is named after the program that runs.
+        {"/usr/bin/quendo_roteirizado", false, nenhum, "/home/ana",
+         "/home/ana/.local/share/quendo_roteirizado"},
+        // An empty or relative XDG_DATA_HOME is ignored; without a usable HOME nothing can be named.
+        {"/usr/bin/quendo", false, "", "/home/ana", "/home/ana/.local/share/quendo"},
+        {"/usr/bin/quendo", false, "xdg", "/home/ana", "/home/ana/.local/share/quendo"},
+        {"/usr/bin/quendo", false, nenhum, "/", "/.local/share/quendo"},
+        {"/usr/bin/quendo", false, nenhum, nenhum, ""},
+        {"/usr/bin/quendo", false, nenhum, "", ""},
+        {"/usr/bin/quendo", false, "xdg", "casa", ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.executavel) + (caso.gravavel ? " writable" : " read-only") +
+                     " XDG_DATA_HOME=" + caso.xdg.value_or("(unset)") +
+                     " HOME=" + caso.casa.value_or("(unset)"));
+        auto ambiente = [&](const std::string& nome) -> std::optional<std::string> {
+            if (nome == "XDG_DATA_HOME")
+                return caso.xdg;
+            if (nome == "HOME")
+                return caso.casa;
+            ADD_FAILURE() << "asked for " << nome;
+            return std::nullopt;
+        };
+        EXPECT_EQ(platform::ChooseApplicationDataDirectory(caso.executavel, caso.gravavel, ambiente),
+                  caso.esperado);
+    }
+
+    // The tests run from the build folder, which their user may write to: a portable copy.
+    EXPECT_EQ(platform::ApplicationDataDirectory(), platform::ExecutableDirectory());
 }
 
 TEST(FileSystemTest, ExistenceTellsFilesFromFolders) {

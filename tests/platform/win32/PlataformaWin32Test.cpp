@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -159,6 +160,46 @@ TEST(FileSystemWin32Test, TheProgramsFolderHoldsTheProgram) {
         platform::FileExists(platform::IncludeTrailingPathDelimiter(pasta) + "platform_win32_tests.exe"))
         << pasta;
     EXPECT_TRUE(platform::DirectoryExists(platform::CurrentDirectory()));
+}
+
+TEST(FileSystemWin32Test, ApplicationDataStaysBesideAPortableCopyAndLeavesProgramFiles) {
+    struct Caso {
+        const char* executavel;
+        bool gravavel;
+        const char* localAppData;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"D:\\Loja\\quendo.exe", true, "C:\\Users\\ana\\AppData\\Local", "D:\\Loja"},
+        {"D:\\Loja\\quendo.exe", false, "C:\\Users\\ana\\AppData\\Local",
+         "C:\\Users\\ana\\AppData\\Local\\quendo"},
+        // Installed, in any of the Program Files folders and whatever the case or separator.
+        {"C:\\Program Files\\Quendo\\Quendo.EXE", true, "C:\\Users\\ana\\AppData\\Local",
+         "C:\\Users\\ana\\AppData\\Local\\Quendo"},
+        {"c:/program files (x86)/Quendo/quendo.exe", true, "C:\\Users\\ana\\AppData\\Local\\",
+         "C:\\Users\\ana\\AppData\\Local\\quendo"},
+        {"C:\\Program Files\\quendo.exe", true, "C:\\L", "C:\\L\\quendo"},
+        // A prefix counts only as a whole folder name.
+        {"C:\\Program Files Extra\\quendo.exe", true, "C:\\L", "C:\\Program Files Extra"},
+        {"D:\\Loja\\quendo.exe", false, "", ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.executavel) + (caso.gravavel ? " writable" : " read-only"));
+        auto ambiente = [&](const std::string& nome) -> std::optional<std::string> {
+            if (nome == "LOCALAPPDATA")
+                return std::string(caso.localAppData);
+            if (nome == "ProgramFiles" || nome == "ProgramW6432")
+                return std::string("C:\\Program Files");
+            if (nome == "ProgramFiles(x86)")
+                return std::string("C:\\Program Files (x86)\\");
+            return std::nullopt;
+        };
+        EXPECT_EQ(platform::ChooseApplicationDataDirectory(caso.executavel, caso.gravavel, ambiente),
+                  caso.esperado);
+    }
+
+    // The tests run from the build folder, which their user may write to: a portable copy.
+    EXPECT_EQ(platform::ApplicationDataDirectory(), platform::ExecutableDirectory());
 }
 
 // ---- the loader -------------------------------------------------------------------------------
