@@ -6,7 +6,9 @@ set(CMAKE_C_COMPILER ${QUENDO_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${QUENDO_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${QUENDO_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${QUENDO_MINGW_TRIPLE})
+# Appended to, so that a build can add the folders of libraries cross-built for it
+# (-DCMAKE_FIND_ROOT_PATH=..., or the installed Qt's qt.toolchain.cmake).
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${QUENDO_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
