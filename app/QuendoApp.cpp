@@ -22,6 +22,12 @@
 
 namespace {
 
+// A line for the caller on standard error, at once: the run may end right after it.
+void DizerNoErroPadrao(const std::string& texto) {
+    std::fputs(("quendo: " + texto + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 // The error's class as the code names it.
 std::string NomeDaClasse(const std::exception& e) {
 #if __has_include(<cxxabi.h>)
@@ -148,8 +154,7 @@ void TQuendoApp::ExibirRastro(const std::string& texto) {
     }
     // Unattended runs: the trace goes to standard error, and the log area keeps only what it keeps
     // with the boxes on.
-    std::fputs(("quendo: " + texto + "\n").c_str(), stderr);
-    std::fflush(stderr);
+    DizerNoErroPadrao(texto);
 }
 
 void TQuendoApp::Avisar(const std::string& texto, bool erro) {
@@ -166,8 +171,7 @@ void TQuendoApp::Avisar(const std::string& texto, bool erro) {
     std::string linha;
     for (const char c : texto)
         linha += c == '\r' ? ' ' : c == '\n' ? '/' : c;
-    std::fputs(("quendo: " + linha + "\n").c_str(), stderr);
-    std::fflush(stderr);
+    DizerNoErroPadrao(linha);
 }
 
 void TQuendoApp::AdicionarLinhaLog(const std::string& linha) {
@@ -350,8 +354,7 @@ void TQuendoApp::ExecutarAcaoDoModo() {
 void TQuendoApp::RecusarAcao() {
     // Nothing of the mode runs on settings half read: no TEF call, no printer.
     CodigoSaida = kSaidaFalha;
-    std::fputs(("quendo: " + fErroInicio + "\n").c_str(), stderr);
-    std::fflush(stderr);
+    DizerNoErroPadrao(fErroInicio);
     if (ModoExecucao() == "ativar")
         return;
     // The caller's answer, with the log copy that holds the error.
@@ -1006,8 +1009,7 @@ TOvraTEFResp* TQuendoApp::PagamentoDoPedido(const TPedidoEmCurso& pedido) {
 
 void TQuendoApp::FalhaDaAcao(const std::exception& e) {
     TratarExcecao(e);
-    std::fputs(("quendo: " + std::string(e.what()) + "\n").c_str(), stderr);
-    std::fflush(stderr);
+    DizerNoErroPadrao(std::string(e.what()));
     if (ModoExecucao() != "ativar" && !fResultadoGravado)
         Guardado([this] { GravarArquivosResultado(nullptr); });
 }
@@ -1028,9 +1030,7 @@ void TQuendoApp::ComprovantesNaoImpressos(const std::exception& e) {
     // Printing stops at the first fault, but the payment stands as it is: the caller has both copies
     // in the result file, and is told why they are not on paper.
     OvraTEFAPI1.GravarLog(std::string("Comprovantes não impressos: ") + e.what());
-    std::fputs(("quendo: os comprovantes não foram impressos: " + std::string(e.what()) + "\n").c_str(),
-               stderr);
-    std::fflush(stderr);
+    DizerNoErroPadrao("os comprovantes não foram impressos: " + std::string(e.what()));
     // The log copy was written before printing: again, with the reason.
     GravarCopiaLog();
 }

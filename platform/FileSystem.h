@@ -29,7 +29,8 @@ std::string ExecutableDirectory();
 // (on POSIX under /usr, /bin, /sbin or /opt; on Windows under a Program Files folder), or one whose
 // folder its user may not write to, keeps them in that user's data folder under the program's name:
 // $XDG_DATA_HOME/<name> or ~/.local/share/<name>, %LOCALAPPDATA%\<name> on Windows, created (for
-// that user alone) when missing. Throws PlatformError when that folder cannot be named or created.
+// that user alone) when missing. Decided once per run. Throws PlatformError when that folder cannot
+// be named or created.
 std::string ApplicationDataDirectory();
 
 // The rule behind ApplicationDataDirectory, given what it asks of the system: the program's full

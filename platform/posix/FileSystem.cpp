@@ -184,7 +184,9 @@ std::string ChooseApplicationDataDirectory(const std::string& executavel, bool p
     return IncludeTrailingPathDelimiter(*base) + ExtractFileName(executavel);
 }
 
-std::string ApplicationDataDirectory() {
+namespace {
+
+std::string DecidirApplicationDataDirectory() {
     const std::string executavel = CaminhoDoExecutavel();
     const std::string pasta = ExtractFileDir(executavel);
     // Creating a file in a folder takes both write and search permission.
@@ -207,6 +209,14 @@ std::string ApplicationDataDirectory() {
                 Falhar("create folder", dados, std::make_error_code(std::errc::not_a_directory));
         }
     }
+    return dados;
+}
+
+} // namespace
+
+std::string ApplicationDataDirectory() {
+    // Asked for by every file the program keeps; the answer holds for the whole run.
+    static const std::string dados = DecidirApplicationDataDirectory();
     return dados;
 }
 

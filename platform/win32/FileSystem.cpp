@@ -141,7 +141,9 @@ std::string ChooseApplicationDataDirectory(const std::string& executavel, bool p
     return IncludeTrailingPathDelimiter(base) + nome;
 }
 
-std::string ApplicationDataDirectory() {
+namespace {
+
+std::string DecidirApplicationDataDirectory() {
     const std::string executavel = CaminhoDoExecutavel();
     const std::string pasta = ExtractFileDir(executavel);
     const std::string dados = ChooseApplicationDataDirectory(executavel, PastaGravavel(pasta), GetEnv);
@@ -151,6 +153,15 @@ std::string ApplicationDataDirectory() {
     // Under the user's profile the folder inherits the profile's permissions: that user's alone.
     if (dados != pasta && !DirectoryExists(dados))
         CreateDirectories(dados);
+    return dados;
+}
+
+} // namespace
+
+std::string ApplicationDataDirectory() {
+    // Asked for by every file the program keeps; the answer holds for the whole run (and finding it
+    // out makes a file in the program's folder).
+    static const std::string dados = DecidirApplicationDataDirectory();
     return dados;
 }
 

@@ -262,11 +262,7 @@ void TOvraTEFAPIClassCliSiTef::ResolverOperacoesInterrompidas() {
         } else {
             api.GravarLog("Função SiTef interrompida sem resposta gravada, desfeita: Documento " + documento +
                           ", Data " + data + ", Hora " + hora);
-            const std::string parametros = Juntar(ParamAdicFinalizacao, "");
-            api.GravarLog("*** FinalizaTransacaoSiTefInterativo. Confirma: NAO Documento: " + documento +
-                          " Data: " + data + " Hora: " + hora + " ParametrosAdicionais: " + parametros);
-            fpTEFCliSiTefAPI->FinalizaFuncaoSiTefInterativo(0, platform::Utf8ToAnsi(documento), data, hora,
-                                                            platform::Utf8ToAnsi(parametros));
+            ChamarFinalizacao(false, documento, data, hora);
         }
         try {
             platform::DeleteFile(arquivo);
@@ -359,15 +355,19 @@ void TOvraTEFAPIClassCliSiTef::ContinuarFuncaoSiTef() {
 // A function given up here that the library still ended with its success is undone at once: no
 // response of it is kept, and nothing else would ever finalise it.
 void TOvraTEFAPIClassCliSiTef::DesfazerAbandonada() {
-    TOvraTEFAPIComum& api = *fpOvraTEFAPI;
+    fpOvraTEFAPI->GravarLog("Função SiTef abandonada, aprovada pela CliSiTef, desfeita: Documento " +
+                            fpDocumentoInicio);
+    ChamarFinalizacao(false, fpDocumentoInicio, fpDataInicio, fpHoraInicio);
+}
+
+void TOvraTEFAPIClassCliSiTef::ChamarFinalizacao(bool confirmar, const std::string& documento,
+                                                 const std::string& data, const std::string& hora) {
     const std::string parametros = Juntar(ParamAdicFinalizacao, "");
-    api.GravarLog("Função SiTef abandonada, aprovada pela CliSiTef, desfeita: Documento " +
-                  fpDocumentoInicio);
-    api.GravarLog("*** FinalizaTransacaoSiTefInterativo. Confirma: NAO Documento: " + fpDocumentoInicio +
-                  " Data: " + fpDataInicio + " Hora: " + fpHoraInicio +
-                  " ParametrosAdicionais: " + parametros);
-    fpTEFCliSiTefAPI->FinalizaFuncaoSiTefInterativo(0, platform::Utf8ToAnsi(fpDocumentoInicio), fpDataInicio,
-                                                    fpHoraInicio, platform::Utf8ToAnsi(parametros));
+    fpOvraTEFAPI->GravarLog(std::string("*** FinalizaTransacaoSiTefInterativo. Confirma: ") +
+                            (confirmar ? "SIM" : "NAO") + " Documento: " + documento + " Data: " + data +
+                            " Hora: " + hora + " ParametrosAdicionais: " + parametros);
+    fpTEFCliSiTefAPI->FinalizaFuncaoSiTefInterativo(confirmar ? 1 : 0, platform::Utf8ToAnsi(documento), data,
+                                                    hora, platform::Utf8ToAnsi(parametros));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -536,14 +536,8 @@ void TOvraTEFAPIClassCliSiTef::FinalizarFuncaoSiTef(bool Confirma, const Finaliz
         transacao.dataHora.dias > std::floor(agora.dias) - 3 ? transacao.dataHora : agora;
     const std::string data = platform::FormatDateTime("yyyymmdd", quando);
     const std::string hora = platform::FormatDateTime("hhnnss", quando);
-    const std::string parametros = Juntar(ParamAdicFinalizacao, "");
     // A cancellation is always confirmed: undoing it would leave the customer charged.
-    const bool confirmar = Confirma || transacao.cancelamento;
-    api.GravarLog(std::string("*** FinalizaTransacaoSiTefInterativo. Confirma: ") +
-                  (confirmar ? "SIM" : "NAO") + " Documento: " + documento + " Data: " + data +
-                  " Hora: " + hora + " ParametrosAdicionais: " + parametros);
-    fpTEFCliSiTefAPI->FinalizaFuncaoSiTefInterativo(confirmar ? 1 : 0, platform::Utf8ToAnsi(documento), data,
-                                                    hora, platform::Utf8ToAnsi(parametros));
+    ChamarFinalizacao(Confirma || transacao.cancelamento, documento, data, hora);
     if (!Confirma) {
         if (transacao.cancelamento)
             api.ExibirMensagem("Transação TEF efetuada.\r\nFavor reimprimir último Cupom.\r\n" +

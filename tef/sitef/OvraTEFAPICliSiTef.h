@@ -81,6 +81,9 @@ private:
     // Once the operation's end is settled, the stored response (or the outcome) stands for itself.
     void ApagarRegistro();
     void DesfazerAbandonada();
+    // Logs and makes the library's finalisation call, the one way every path here finalises.
+    void ChamarFinalizacao(bool confirmar, const std::string& documento, const std::string& data,
+                           const std::string& hora);
     platform::Clock& Relogio() const { return fpRelogio ? *fpRelogio : platform::CurrentClock(); }
 
     std::unique_ptr<TOvraTEFCliSiTefAPI> fpTEFCliSiTefAPI;
