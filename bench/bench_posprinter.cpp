@@ -2,8 +2,9 @@
 // Epson commands) while the customer waits at the counter. A typical 40-line receipt, from tag text
 // to the bytes a port would send, on code page 850, without accents, and in UTF-8; with the peak
 // heap that printing one receipt takes. The same receipt on code page 850 for every model's command
-// set, none of which may take more than twice Epson's time. bench/peer/recibo.mjs encodes the same receipt
-// with a popular npm encoder; bench/comparar_recibo.sh runs both and prints the ratio.
+// set, none of which may take more than twice Epson's time. bench/peer/recibo.mjs makes the same
+// receipt with two popular npm packages; bench/comparar_recibo.sh checks that the three print the
+// same lines, runs them and prints the ratios.
 
 #include "posprinter/OvraImage.h"
 #include "posprinter/OvraPosPrinter.h"

@@ -75,7 +75,9 @@ fi
 # Node packages of the checks that use a reader or a peer this project did not write, where the
 # machine has Node. Their install scripts build nothing we use, so they are not run.
 for dir in tests/posprinter/node bench/peer; do
-  if command -v npm >/dev/null && [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" ]; then
+  # Installed again when the lock file has changed since (a package added or moved on).
+  if command -v npm >/dev/null && [ -f "$dir/package-lock.json" ] &&
+     { [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; }; then
     echo "setup: installing the npm packages of $dir"
     (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts >/dev/null) ||
       echo "setup: npm packages of $dir not installed; its check is skipped" >&2
