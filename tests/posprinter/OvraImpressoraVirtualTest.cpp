@@ -224,6 +224,26 @@ TEST(OvraImpressoraVirtualTest, AnswersStatusRequestsAsTheyArrive) {
     EXPECT_TRUE(platform::ListFiles(dir.path(), "*").empty());
 }
 
+// SIGTERM while a program is still connected: the job is drawn with what came, and the exit is clean.
+TEST(OvraImpressoraVirtualTest, AStopDrawsTheJobUnderWay) {
+    TempDir dir;
+    Escuta escuta("TCP:127.0.0.1:0", dir.path());
+    const std::string inicio = escuta.Linha(), prefixo = "quendo-preview: listening on ";
+    ASSERT_EQ(inicio.substr(0, prefixo.size()), prefixo) << inicio;
+    TOvraDevice d;
+    d.SetPorta(inicio.substr(prefixo.size(), inicio.find(',') - prefixo.size()));
+    d.SetTimeOutMilissegundos(10000);
+    d.Ativar();
+    const std::string recibo = "\x1b@Pedido 42\nR$ 10,00\n";
+    d.EnviaString(recibo + "\x10\x04\x04");
+    ASSERT_EQ(d.LeString(0, 1), "\x12"); // so everything before it was read
+    EXPECT_EQ(escuta.Parar(), 0);
+    EXPECT_EQ(escuta.Linha(),
+              dir.file("recibo-0001.png") + ": " + std::to_string(recibo.size() + 3) + " bytes");
+    EXPECT_EQ(platform::ReadFile(dir.file("recibo-0001.png")),
+              preview::PreviewParaPng(preview::RenderizarEscPos(recibo)));
+}
+
 // A serial printer through a pseudo-terminal: the job ends when the line falls silent.
 TEST(OvraImpressoraVirtualTest, PrintsThroughASerialPort) {
     TempDir dir;
