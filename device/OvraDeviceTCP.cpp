@@ -34,21 +34,28 @@ bool PortaValida(const std::string& porta) {
 
 } // namespace
 
-void TOvraDeviceTCP::Conectar(const std::string& APorta, int ATimeOutMilissegundos) {
-    TOvraDeviceClass::Conectar(APorta, ATimeOutMilissegundos);
+TOvraEnderecoTCP SepararEnderecoTCP(const std::string& APorta) {
     std::string resto = APorta.size() > 4 ? APorta.substr(4) : std::string();
-    std::string host, porta;
+    TOvraEnderecoTCP e;
     std::size_t separador;
     if (!resto.empty() && resto[0] == '[') {
         // An IPv6 address holds colons of its own, so it comes in brackets.
         std::size_t fecha = resto.find(']');
-        host = fecha == std::string::npos ? std::string() : resto.substr(1, fecha - 1);
+        e.Host = fecha == std::string::npos ? std::string() : resto.substr(1, fecha - 1);
         separador = fecha == std::string::npos ? std::string::npos : resto.find(':', fecha);
     } else {
         separador = resto.find(':');
-        host = resto.substr(0, separador);
+        e.Host = resto.substr(0, separador);
     }
-    porta = separador == std::string::npos ? std::string("9100") : resto.substr(separador + 1);
+    e.Porta = separador == std::string::npos ? std::string("9100") : resto.substr(separador + 1);
+    return e;
+}
+
+void TOvraDeviceTCP::Conectar(const std::string& APorta, int ATimeOutMilissegundos) {
+    TOvraDeviceClass::Conectar(APorta, ATimeOutMilissegundos);
+    const TOvraEnderecoTCP endereco = SepararEnderecoTCP(APorta);
+    const std::string& host = endereco.Host;
+    const std::string& porta = endereco.Porta;
     // A service port longer than five digits or with letters would otherwise be cut or looked up
     // as a name, and the receipt would go somewhere else.
     if (host.empty() || !PortaValida(porta))

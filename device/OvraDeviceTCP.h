@@ -5,6 +5,15 @@
 
 #include <string>
 
+// The host and the service port a "TCP:" port name gives: "TCP:10.0.0.5" is port 9100, an IPv6
+// address comes in brackets ("TCP:[::1]:9100"). The host is empty when the name gives none; the
+// service port is as written, for the caller to check.
+struct TOvraEnderecoTCP {
+    std::string Host;
+    std::string Porta;
+};
+TOvraEnderecoTCP SepararEnderecoTCP(const std::string& APorta);
+
 // A printer on the network: "TCP:" + host, optionally ":" + service port (9100 when absent). An
 // IPv6 address is written in brackets: "TCP:[::1]:9100".
 class TOvraDeviceTCP : public TOvraDeviceClass {

@@ -3,6 +3,7 @@
 #include "PlatformError.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,8 +63,12 @@ public:
     void SetMaxBandwidth(int bytesPorSegundo) { fLimite = bytesPorSegundo < 0 ? 0 : bytesPorSegundo; }
 
 private:
+    friend class TcpListener;
+
     [[noreturn]] void Falhar(const std::string& acao, std::error_code codigo);
     void ComecarALer();
+    // Takes a connection a listener accepted (the system's socket), from the peer `origem`.
+    void Adotar(std::intptr_t soquete, const std::string& origem);
     ByteReceiver& Recebido();
     void Fechar(std::error_code& entrega, std::error_code& fechamento);
 

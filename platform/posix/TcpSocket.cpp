@@ -97,6 +97,14 @@ void TcpSocket::Connect(const std::string& host, const std::string& porta, std::
     ComecarALer();
 }
 
+void TcpSocket::Adotar(std::intptr_t soquete, const std::string& origem) {
+    std::error_code ignorado;
+    Close(ignorado);
+    fDestino = origem;
+    fEstado->fd = static_cast<int>(soquete);
+    ComecarALer();
+}
+
 std::string TcpSocket::Chegou(int milissegundos) {
     std::error_code erro;
     std::string dados = posix::Chegou(fEstado->fd, milissegundos, std::errc::connection_reset, erro);

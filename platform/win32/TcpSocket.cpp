@@ -114,6 +114,14 @@ void TcpSocket::Connect(const std::string& host, const std::string& porta, std::
     ComecarALer();
 }
 
+void TcpSocket::Adotar(std::intptr_t soquete, const std::string& origem) {
+    std::error_code ignorado;
+    Close(ignorado);
+    fDestino = origem;
+    fEstado->s = static_cast<SOCKET>(soquete);
+    ComecarALer();
+}
+
 std::string TcpSocket::Chegou(int milissegundos) {
     std::string dados;
     std::error_code erro;

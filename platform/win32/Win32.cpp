@@ -124,6 +124,8 @@ std::error_code Codigo(DWORD codigo) {
         return generico(std::errc::network_unreachable);
     case WSAENOTCONN:
         return generico(std::errc::not_connected);
+    case WSAEADDRINUSE:
+        return generico(std::errc::address_in_use);
     case ERROR_DEV_NOT_EXIST:
         return generico(std::errc::no_such_device);
     default:

@@ -37,6 +37,8 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     const std::string& Nome() const { return fNome; }
+    // The main end, for a test that wires two pairs together as a null-modem cable does.
+    int Mestre() const { return fMestre; }
     void Escrever(const std::string& s) {
         if (::write(fMestre, s.data(), s.size()) != static_cast<ssize_t>(s.size()))
             throw std::runtime_error("pty write failed");
