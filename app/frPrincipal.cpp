@@ -150,7 +150,7 @@ TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumento
     connect(fTimer, &QTimer::timeout, this, [this] {
         Guardar([this] {
             fTimer->stop();
-            fNucleo->ExecutarAcaoDoModo();
+            fNucleo->Acoes().ExecutarAcaoDoModo();
         });
     });
 
@@ -166,7 +166,7 @@ TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumento
                                            despacho);
     ConfigParaControles();
     // At creation the status reads as a finished sale, without a saved file.
-    ExibirStatusVenda(EstadoTelaVenda(fNucleo->StatusVenda()));
+    ExibirStatusVenda(EstadoTelaVenda(fNucleo->Demonstracao().StatusVenda()));
     if (fNucleo->ModoConfig())
         Guardar([this] { ProcurarPortas(); });
 }
@@ -213,7 +213,7 @@ QWidget* TfrmTefConfig::CriarColunaEsquerda() {
     fBotaoOperacao->setObjectName("btOperacao");
     fBotaoOperacao->hide();
     connect(fBotaoOperacao, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->ClicarBotaoOperacao(); }); });
+            [this] { Guardar([this] { fNucleo->Demonstracao().ClicarBotaoOperacao(); }); });
     v->addWidget(fBotaoOperacao);
 
     fCaptionImpressao = new QLabel("Status", coluna);
@@ -374,7 +374,7 @@ QWidget* TfrmTefConfig::CriarPaginaConfiguracao() {
     connect(testarTEF, &QPushButton::clicked, this, [this] {
         Guardar([this] {
             ControlesParaConfig();
-            fNucleo->TestarTEF();
+            fNucleo->Testes().TestarTEF();
         });
     });
     auto* testar = new QPushButton("Testar", impressora);
@@ -382,7 +382,7 @@ QWidget* TfrmTefConfig::CriarPaginaConfiguracao() {
     connect(testar, &QPushButton::clicked, this, [this] {
         Guardar([this] {
             ControlesParaConfig();
-            fNucleo->TestarPosPrinter();
+            fNucleo->Testes().TestarPosPrinter();
         });
     });
     auto* procurar = new QPushButton("Procurar Portas", impressora);
@@ -449,7 +449,7 @@ QLineEdit* TfrmTefConfig::CaixaValor(QWidget* pai, const char* nome, TCampoValor
     ConfigurarCaixaValor(e);
     connect(e, &QLineEdit::textEdited, this, [this, e, campo](const QString& texto) {
         Guardar([&] {
-            const QString mostrado = Q(fNucleo->DigitarValor(campo, texto.toStdString()));
+            const QString mostrado = Q(fNucleo->Demonstracao().DigitarValor(campo, texto.toStdString()));
             if (e->text() != mostrado)
                 e->setText(mostrado);
             e->setCursorPosition(static_cast<int>(mostrado.size()));
@@ -545,23 +545,25 @@ QWidget* TfrmTefConfig::CriarPaginaOperacao() {
     v->addWidget(pagamentos, 1);
 
     connect(btPagamentos, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->ClicarPagamentos(); }); });
-    connect(incluir, &QPushButton::clicked, this, [this] { Guardar([this] { fNucleo->ClicarIncluir(); }); });
+            [this] { Guardar([this] { fNucleo->Demonstracao().ClicarPagamentos(); }); });
+    connect(incluir, &QPushButton::clicked, this,
+            [this] { Guardar([this] { fNucleo->Demonstracao().ClicarIncluir(); }); });
     connect(excluir, &QPushButton::clicked, this, [this] {
         // The grid's header is the core's row 0; no current row reads as the header.
-        Guardar([this] { fNucleo->ClicarExcluir(sgPagamentos->currentRow() + 1); });
+        Guardar([this] { fNucleo->Demonstracao().ClicarExcluir(sgPagamentos->currentRow() + 1); });
     });
     connect(btAdministrativo, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->ClicarAdministrativo(); }); });
+            [this] { Guardar([this] { fNucleo->Demonstracao().ClicarAdministrativo(); }); });
     connect(btSolicitaCPF, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->SolicitarCPF(); }); });
+            [this] { Guardar([this] { fNucleo->Testes().SolicitarCPF(); }); });
     connect(msgPinPad, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->MensagemPinPad(); }); });
-    connect(btImprimir, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->ImprimirSaida(fImpressao->toPlainText().toStdString()); }); });
-    connect(limpar, &QPushButton::clicked, this, [this] { fNucleo->LimparImpressao(); });
+            [this] { Guardar([this] { fNucleo->Testes().MensagemPinPad(); }); });
+    connect(btImprimir, &QPushButton::clicked, this, [this] {
+        Guardar([this] { fNucleo->Testes().ImprimirSaida(fImpressao->toPlainText().toStdString()); });
+    });
+    connect(limpar, &QPushButton::clicked, this, [this] { fNucleo->Impressao().LimparImpressao(); });
     connect(cbSimularErroNoDoctoFiscal, &QCheckBox::toggled, this,
-            [this](bool b) { fNucleo->SimularErroDoctoFiscal = b; });
+            [this](bool b) { fNucleo->Demonstracao().SimularErroDoctoFiscal = b; });
     return pagina;
 }
 
@@ -573,7 +575,7 @@ QIcon TfrmTefConfig::IconePagina(bool configuracao) const {
 void TfrmTefConfig::TrocarPagina() {
     if (fPaginas->currentIndex() == 0) {
         ControlesParaConfig();
-        fNucleo->IrParaOperacaoTEF();
+        fNucleo->Demonstracao().IrParaOperacaoTEF();
         fTrocarPagina->setText("Configuração");
         fTrocarPagina->setIcon(IconePagina(true));
         fPaginas->setCurrentIndex(1);
@@ -582,9 +584,9 @@ void TfrmTefConfig::TrocarPagina() {
         cbEnviarImpressora->setEnabled(ativa);
         if (ativa)
             cbEnviarImpressora->setChecked(true);
-        fNucleo->SetStatusVenda(stsLivre);
+        fNucleo->Demonstracao().SetStatusVenda(stsLivre);
     } else {
-        fNucleo->IrParaConfiguracao();
+        fNucleo->Demonstracao().IrParaConfiguracao();
         fTrocarPagina->setText("Operação TEF");
         fTrocarPagina->setIcon(IconePagina(false));
         fPaginas->setCurrentIndex(0);
@@ -594,7 +596,7 @@ void TfrmTefConfig::TrocarPagina() {
 void TfrmTefConfig::ProcurarPortas() {
     const QString atual = cbxPorta->currentText();
     cbxPorta->clear();
-    for (const auto& porta : fNucleo->AcharPortasImpressora()) {
+    for (const auto& porta : fNucleo->Testes().AcharPortasImpressora()) {
         cbxPorta->addItem(Q(porta.Porta));
         // Where it is (the device node, the USB interface path, the Bluetooth address), on hover.
         if (!porta.Descricao.empty())
@@ -618,7 +620,7 @@ void TfrmTefConfig::AbrirSerial() {
 
 void TfrmTefConfig::AbrirArquivoLog() {
     QDesktopServices::openUrl(
-        QUrl::fromLocalFile(Q(fNucleo->CaminhoArquivoLog(edLog->text().toStdString()))));
+        QUrl::fromLocalFile(Q(fNucleo->Testes().CaminhoArquivoLog(edLog->text().toStdString()))));
 }
 
 void TfrmTefConfig::ConfigParaControles() {
@@ -752,7 +754,7 @@ void TfrmTefConfig::AoMostrar() {
         fPaginas->setCurrentIndex(0);
         // Placed again at its final size: centred at the narrow width, it would run off the screen.
         Posicionar();
-        fNucleo->AvisarErroInicio();
+        fNucleo->Acoes().AvisarErroInicio();
         return;
     }
     fBarraStatus->hide();

@@ -190,9 +190,9 @@ TEST(JanelaPrincipal, TheQRPanelShowsInTheNarrowWindowBesideTheMessagesAndDecode
     Janela j("venda");
     j.Timer()->stop();
     TQuendoApp& app = j.janela->Nucleo();
-    app.OvraTEFAPI1QuandoExibirMensagem("LEIA O QR CODE", telaCliente, -1);
+    app.Eventos().OvraTEFAPI1QuandoExibirMensagem("LEIA O QR CODE", telaCliente, -1);
     const std::string texto = "00020126580014br.gov.bcb.pix0136pagamento-ção-19,99";
-    app.OvraTEFAPI1QuandoExibirQRCode(texto);
+    app.Eventos().OvraTEFAPI1QuandoExibirQRCode(texto);
     auto* qr = j.Filho<QLabel>("imgQRCode");
     EXPECT_TRUE(qr->isVisible());
     EXPECT_TRUE(j.Filho<QWidget>("pMensagens")->isVisible()) << "the messages stay on screen";
@@ -218,7 +218,7 @@ TEST(JanelaPrincipal, TheQRPanelShowsInTheNarrowWindowBesideTheMessagesAndDecode
             ASSERT_EQ(modulos.pixel(i, k) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(modulos.pixel(2, 2) & 0xFFFFFF, 0u) << "the finder pattern starts after the quiet zone";
 
-    app.OvraTEFAPI1QuandoExibirQRCode("");
+    app.Eventos().OvraTEFAPI1QuandoExibirQRCode("");
     EXPECT_FALSE(qr->isVisible());
     EXPECT_TRUE(j.Filho<QPlainTextEdit>("mImpressao")->isVisible());
 }
@@ -230,13 +230,13 @@ TEST(JanelaPrincipal, EscClicksTheOperationButtonOnlyWhenItShows) {
     auto* botao = j.Filho<QPushButton>("btOperacao");
     EXPECT_FALSE(botao->isVisible());
     QTest::keyClick(j.janela.get(), Qt::Key_Escape);
-    EXPECT_FALSE(app.CanceladoPeloOperador());
+    EXPECT_FALSE(app.Eventos().CanceladoPeloOperador());
     bool cancelar = false;
-    app.OvraTEFAPI1QuandoEsperarOperacao(opapiPinPad, cancelar);
+    app.Eventos().OvraTEFAPI1QuandoEsperarOperacao(opapiPinPad, cancelar);
     EXPECT_TRUE(botao->isVisible());
     EXPECT_EQ(botao->text().toStdString(), "ESC - Cancelar");
     QTest::keyClick(j.janela.get(), Qt::Key_Escape);
-    EXPECT_TRUE(app.CanceladoPeloOperador());
+    EXPECT_TRUE(app.Eventos().CanceladoPeloOperador());
 }
 
 TEST(JanelaPrincipal, TheConfigurationPageSavesAndReadsBackWithTheSoftwareHouseRestored) {
