@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -253,6 +254,73 @@ TEST(JanelaPrincipal, TheConfigurationPageSavesAndReadsBackWithTheSoftwareHouseR
     EXPECT_FALSE(j.Filho<QCheckBox>("cbConfirmarAutomaticamente")->isChecked());
     EXPECT_EQ(j.Filho<QLineEdit>("edRazaoSocial")->text().toStdString(), "Brelvo Sistemas");
     EXPECT_EQ(j.janela->Nucleo().Config.GP, 1) << "the record mirrors the page";
+}
+
+// Every setting the page shows has a control of its own, and the page gives back what it was shown.
+TEST(JanelaPrincipal, EverySettingShowsInItsOwnControlAndComesBackFromIt) {
+    Janela j("config");
+    TQuendoConfiguracao& c = j.janela->Nucleo().Config;
+    TQuendoConfiguracao mostrada;
+    mostrada.GP = 2;
+    mostrada.QRCode = 4;
+    mostrada.Log = "C:\\logs\\tef.log";
+    mostrada.ImpressaoViaCliente = 1;
+    mostrada.TransacaoPendente = 2;
+    mostrada.TransacaoPendenteInicializacao = 0;
+    mostrada.AutoAtendimento = mostrada.ImprimirViaReduzida = mostrada.SuportaDesconto =
+        mostrada.SuportaSaque = true;
+    mostrada.ConfirmarAutomaticamente = false;
+    mostrada.ExibirRastro = false;
+    mostrada.SwHouseRazaoSocial = "Outra Casa";
+    mostrada.SwHouseCNPJ = "1";
+    mostrada.AplicacaoNome = "X";
+    mostrada.AplicacaoVersao = "9";
+    mostrada.EstabelecimentoRazaoSocial = "Padaria São João";
+    mostrada.EstabelecimentoCNPJ = "12345678000195";
+    mostrada.PosPrinterModelo = 13;
+    mostrada.PosPrinterPorta = "TCP:10.0.0.5:9100";
+    mostrada.PaginaDeCodigo = 6;
+    mostrada.Colunas = 48;
+    mostrada.EspacoLinhas = 30;
+    mostrada.LinhasEntreCupons = 7;
+    c = mostrada;
+    j.janela->ConfigParaControles();
+
+    const std::pair<const char*, int> indices[] = {{"cbxGP", 2},
+                                                   {"cbxQRCode", 4},
+                                                   {"cbxImpressaoViaCliente", 1},
+                                                   {"cbxTransacaoPendente", 2},
+                                                   {"cbxTransacaoPendenteInicializacao", 0},
+                                                   {"cbxModelo", 13},
+                                                   {"cbxPagCodigo", 6}};
+    for (const auto& [nome, indice] : indices)
+        EXPECT_EQ(j.Filho<QComboBox>(nome)->currentIndex(), indice) << nome;
+    const std::pair<const char*, const char*> textos[] = {{"edLog", "C:\\logs\\tef.log"},
+                                                          {"edRazaoSocial", "Outra Casa"},
+                                                          {"edRegistro", "1"},
+                                                          {"edAplicacao", "X"},
+                                                          {"edVersao", "9"},
+                                                          {"edEstabRazaoSocial", "Padaria São João"},
+                                                          {"edEstabCNPJ", "12345678000195"}};
+    for (const auto& [nome, texto] : textos)
+        EXPECT_EQ(j.Filho<QLineEdit>(nome)->text().toStdString(), texto) << nome;
+    EXPECT_EQ(j.Filho<QComboBox>("cbxPorta")->currentText().toStdString(), "TCP:10.0.0.5:9100");
+    const std::pair<const char*, bool> marcas[] = {
+        {"cbAutoAtendimento", true}, {"cbImprimirViaReduzida", true}, {"cbConfirmarAutomaticamente", false},
+        {"cbSuportaDesconto", true}, {"cbSuportaSaque", true},        {"cbExibirRastro", false}};
+    for (const auto& [nome, marcada] : marcas)
+        EXPECT_EQ(j.Filho<QCheckBox>(nome)->isChecked(), marcada) << nome;
+    const std::pair<const char*, int> numeros[] = {
+        {"seColunas", 48}, {"seEspLinhas", 30}, {"seLinhasPular", 7}};
+    for (const auto& [nome, numero] : numeros)
+        EXPECT_EQ(j.Filho<QSpinBox>(nome)->value(), numero) << nome;
+
+    // The record starts over; the settings without a control on the page keep what it holds.
+    c = TQuendoConfiguracao{};
+    c.ParamsString = mostrada.ParamsString = "BAUD=9600";
+    c.Desassistido = mostrada.Desassistido = true;
+    j.janela->ControlesParaConfig();
+    EXPECT_EQ(c, mostrada);
 }
 
 TEST(JanelaPrincipal, ErrorsInSlotsReachTheLogAreaNotQt) {
