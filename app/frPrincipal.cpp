@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -623,60 +624,54 @@ void TfrmTefConfig::AbrirArquivoLog() {
         QUrl::fromLocalFile(Q(fNucleo->Testes().CaminhoArquivoLog(edLog->text().toStdString()))));
 }
 
+QWidget* TfrmTefConfig::ControleDoAjuste(const TAjusteConfiguracao& ajuste) const {
+    auto* controle = findChild<QWidget*>(ajuste.Controle);
+    if (controle == nullptr)
+        throw std::logic_error(std::string("Controle ") + ajuste.Controle + " não existe na janela");
+    return controle;
+}
+
 void TfrmTefConfig::ConfigParaControles() {
     const TQuendoConfiguracao& c = fNucleo->Config;
-    cbxGP->setCurrentIndex(c.GP);
-    cbxQRCode->setCurrentIndex(c.QRCode);
-    edLog->setText(Q(c.Log));
-    cbxImpressaoViaCliente->setCurrentIndex(c.ImpressaoViaCliente);
-    cbxTransacaoPendente->setCurrentIndex(c.TransacaoPendente);
-    cbxTransacaoPendenteInicializacao->setCurrentIndex(c.TransacaoPendenteInicializacao);
-    cbAutoAtendimento->setChecked(c.AutoAtendimento);
-    cbImprimirViaReduzida->setChecked(c.ImprimirViaReduzida);
-    cbConfirmarAutomaticamente->setChecked(c.ConfirmarAutomaticamente);
-    cbSuportaDesconto->setChecked(c.SuportaDesconto);
-    cbSuportaSaque->setChecked(c.SuportaSaque);
-    cbExibirRastro->setChecked(c.ExibirRastro);
-    edRazaoSocial->setText(Q(c.SwHouseRazaoSocial));
-    edRegistro->setText(Q(c.SwHouseCNPJ));
-    edAplicacao->setText(Q(c.AplicacaoNome));
-    edVersao->setText(Q(c.AplicacaoVersao));
-    edEstabRazaoSocial->setText(Q(c.EstabelecimentoRazaoSocial));
-    edEstabCNPJ->setText(Q(c.EstabelecimentoCNPJ));
-    cbxModelo->setCurrentIndex(c.PosPrinterModelo);
-    cbxPorta->setCurrentText(Q(c.PosPrinterPorta));
-    cbxPagCodigo->setCurrentIndex(c.PaginaDeCodigo);
-    seColunas->setValue(c.Colunas);
-    seEspLinhas->setValue(c.EspacoLinhas);
-    seLinhasPular->setValue(c.LinhasEntreCupons);
+    for (const TAjusteConfiguracao& a : AjustesConfiguracao()) {
+        if (a.Controle == nullptr)
+            continue;
+        QWidget* controle = ControleDoAjuste(a);
+        if (auto* combo = qobject_cast<QComboBox*>(controle)) {
+            // A port is typed or picked: the combo box holds its text; other lists, a position.
+            if (a.Forma == TFormaAjuste::Texto)
+                combo->setCurrentText(Q(c.*a.Texto));
+            else
+                combo->setCurrentIndex(c.*a.Inteiro);
+        } else if (auto* texto = qobject_cast<QLineEdit*>(controle)) {
+            texto->setText(Q(c.*a.Texto));
+        } else if (auto* marca = qobject_cast<QCheckBox*>(controle)) {
+            marca->setChecked(c.*a.Logico);
+        } else if (auto* numero = qobject_cast<QSpinBox*>(controle)) {
+            numero->setValue(c.*a.Inteiro);
+        }
+    }
 }
 
 void TfrmTefConfig::ControlesParaConfig() {
     TQuendoConfiguracao& c = fNucleo->Config;
-    c.GP = cbxGP->currentIndex();
-    c.QRCode = cbxQRCode->currentIndex();
-    c.Log = edLog->text().toStdString();
-    c.ImpressaoViaCliente = cbxImpressaoViaCliente->currentIndex();
-    c.TransacaoPendente = cbxTransacaoPendente->currentIndex();
-    c.TransacaoPendenteInicializacao = cbxTransacaoPendenteInicializacao->currentIndex();
-    c.AutoAtendimento = cbAutoAtendimento->isChecked();
-    c.ImprimirViaReduzida = cbImprimirViaReduzida->isChecked();
-    c.ConfirmarAutomaticamente = cbConfirmarAutomaticamente->isChecked();
-    c.SuportaDesconto = cbSuportaDesconto->isChecked();
-    c.SuportaSaque = cbSuportaSaque->isChecked();
-    c.ExibirRastro = cbExibirRastro->isChecked();
-    c.SwHouseRazaoSocial = edRazaoSocial->text().toStdString();
-    c.SwHouseCNPJ = edRegistro->text().toStdString();
-    c.AplicacaoNome = edAplicacao->text().toStdString();
-    c.AplicacaoVersao = edVersao->text().toStdString();
-    c.EstabelecimentoRazaoSocial = edEstabRazaoSocial->text().toStdString();
-    c.EstabelecimentoCNPJ = edEstabCNPJ->text().toStdString();
-    c.PosPrinterModelo = cbxModelo->currentIndex();
-    c.PosPrinterPorta = cbxPorta->currentText().toStdString();
-    c.PaginaDeCodigo = cbxPagCodigo->currentIndex();
-    c.Colunas = seColunas->value();
-    c.EspacoLinhas = seEspLinhas->value();
-    c.LinhasEntreCupons = seLinhasPular->value();
+    for (const TAjusteConfiguracao& a : AjustesConfiguracao()) {
+        if (a.Controle == nullptr)
+            continue;
+        QWidget* controle = ControleDoAjuste(a);
+        if (auto* combo = qobject_cast<QComboBox*>(controle)) {
+            if (a.Forma == TFormaAjuste::Texto)
+                c.*a.Texto = combo->currentText().toStdString();
+            else
+                c.*a.Inteiro = combo->currentIndex();
+        } else if (auto* texto = qobject_cast<QLineEdit*>(controle)) {
+            c.*a.Texto = texto->text().toStdString();
+        } else if (auto* marca = qobject_cast<QCheckBox*>(controle)) {
+            c.*a.Logico = marca->isChecked();
+        } else if (auto* numero = qobject_cast<QSpinBox*>(controle)) {
+            c.*a.Inteiro = numero->value();
+        }
+    }
 }
 
 void TfrmTefConfig::Guardar(const std::function<void()>& f) {
