@@ -71,7 +71,7 @@ int ExecutarQuendo(int argc, char** argv, TInteracao* interacao) {
         janela.show();
         QApplication::exec();
         interacaoQt.SetJanela(nullptr);
-        return janela.Nucleo().CodigoSaida;
+        return janela.Nucleo().Acoes().CodigoSaida;
     } catch (const std::exception& e) {
         // The window traps what it knows of; whatever else fails before it runs still reaches the
         // caller as a failure with its reason, never as an abort.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,43 +41,84 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The settings. Their defaults, like their keys, are in the table of settings (AjustesConfiguracao):
+// a record made anew holds them.
 struct TQuendoConfiguracao {
+    TQuendoConfiguracao();
+
     // [TEF] -- indices are positions in their combo boxes; -1 is "nothing selected"
-    int GP = 0;
-    int QRCode = 1;
-    std::string Log = "quendo.log";
-    int ImpressaoViaCliente = 0;
-    int TransacaoPendente = 0;
-    int TransacaoPendenteInicializacao = 1;
-    bool AutoAtendimento = false;
-    bool ImprimirViaReduzida = false;
-    bool ConfirmarAutomaticamente = true;
-    bool SuportaDesconto = false;
-    bool SuportaSaque = false;
+    int GP;
+    int QRCode;
+    std::string Log;
+    int ImpressaoViaCliente;
+    int TransacaoPendente;
+    int TransacaoPendenteInicializacao;
+    bool AutoAtendimento;
+    bool ImprimirViaReduzida;
+    bool ConfirmarAutomaticamente;
+    bool SuportaDesconto;
+    bool SuportaSaque;
     // [SwHouse], [Aplicacao]
-    std::string SwHouseRazaoSocial = kSwHouseRazaoSocial;
-    std::string SwHouseCNPJ = kSwHouseCNPJ;
-    std::string AplicacaoNome = kAplicacaoNome;
-    std::string AplicacaoVersao = kAplicacaoVersao;
+    std::string SwHouseRazaoSocial;
+    std::string SwHouseCNPJ;
+    std::string AplicacaoNome;
+    std::string AplicacaoVersao;
     // [Estabelecimento]
-    std::string EstabelecimentoRazaoSocial = "PROJETO OVRA";
+    std::string EstabelecimentoRazaoSocial;
     std::string EstabelecimentoCNPJ;
     // [PosPrinter]
-    int PosPrinterModelo = 1;
+    int PosPrinterModelo;
     std::string PosPrinterPorta;
-    int PaginaDeCodigo = 2;
+    int PaginaDeCodigo;
     std::string ParamsString;
-    int Colunas = 40;
-    int EspacoLinhas = 0;
-    int LinhasEntreCupons = 0;
+    int Colunas;
+    int EspacoLinhas;
+    int LinhasEntreCupons;
     // [Quendo] -- a modal OK box at every trace point (the environment variable overrides it)
-    bool ExibirRastro = true;
+    bool ExibirRastro;
     // No one at the screen: no box that only informs waits (its text goes to standard error and the
     // log area), no trace box, and a run that could only wait for a person ends instead.
-    bool Desassistido = false;
+    bool Desassistido;
 
     bool operator==(const TQuendoConfiguracao&) const = default;
 };
+
+// How a setting's value is kept in the file.
+enum class TFormaAjuste {
+    Inteiro, // a whole number
+    Indice,  // a position among `Opcoes` items; outside them it reads as -1, nothing selected
+    Texto,
+    Logico, // "1" or "0"; any whole number but 0 reads as true
+};
+
+// What reading does with a setting.
+enum class TLeituraAjuste {
+    Arquivo,  // the file's value; a missing key reads as the default
+    OuAtual,  // the file's value; a missing key keeps what the record holds (what its control shows)
+    SoPadrao, // never read: always the default (the file's value has no effect on the next run)
+};
+
+// One setting: where the file keeps it, its default, the record's member and the configuration
+// page's control that shows it (its object name; null when the page has none). Exactly one member
+// pointer is set, by form: `Inteiro` for Inteiro and Indice.
+struct TAjusteConfiguracao {
+    const char* Secao = nullptr;
+    const char* Chave = nullptr;
+    TFormaAjuste Forma = TFormaAjuste::Texto;
+    TLeituraAjuste Leitura = TLeituraAjuste::Arquivo;
+    int TQuendoConfiguracao::*Inteiro = nullptr;
+    bool TQuendoConfiguracao::*Logico = nullptr;
+    std::string TQuendoConfiguracao::*Texto = nullptr;
+    int PadraoInteiro = 0;
+    bool PadraoLogico = false;
+    const char* PadraoTexto = "";
+    int Opcoes = 0;
+    const char* Controle = nullptr;
+};
+
+// Every setting once, in the file's order: LerConfiguracao, GravarConfiguracao, the record's defaults
+// and the configuration page all go by it.
+std::span<const TAjusteConfiguracao> AjustesConfiguracao();
 
 // The file's name in a folder: folder + "Quendo.ini".
 std::string NomeArquivoConfiguracao(std::string_view pasta);

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -150,7 +151,7 @@ TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumento
     connect(fTimer, &QTimer::timeout, this, [this] {
         Guardar([this] {
             fTimer->stop();
-            fNucleo->ExecutarAcaoDoModo();
+            fNucleo->Acoes().ExecutarAcaoDoModo();
         });
     });
 
@@ -166,7 +167,7 @@ TfrmTefConfig::TfrmTefConfig(TInteracao& interacao, const TArgumentos& argumento
                                            despacho);
     ConfigParaControles();
     // At creation the status reads as a finished sale, without a saved file.
-    ExibirStatusVenda(EstadoTelaVenda(fNucleo->StatusVenda()));
+    ExibirStatusVenda(EstadoTelaVenda(fNucleo->Demonstracao().StatusVenda()));
     if (fNucleo->ModoConfig())
         Guardar([this] { ProcurarPortas(); });
 }
@@ -213,7 +214,7 @@ QWidget* TfrmTefConfig::CriarColunaEsquerda() {
     fBotaoOperacao->setObjectName("btOperacao");
     fBotaoOperacao->hide();
     connect(fBotaoOperacao, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->ClicarBotaoOperacao(); }); });
+            [this] { Guardar([this] { fNucleo->Demonstracao().ClicarBotaoOperacao(); }); });
     v->addWidget(fBotaoOperacao);
 
     fCaptionImpressao = new QLabel("Status", coluna);
@@ -374,7 +375,7 @@ QWidget* TfrmTefConfig::CriarPaginaConfiguracao() {
     connect(testarTEF, &QPushButton::clicked, this, [this] {
         Guardar([this] {
             ControlesParaConfig();
-            fNucleo->TestarTEF();
+            fNucleo->Testes().TestarTEF();
         });
     });
     auto* testar = new QPushButton("Testar", impressora);
@@ -382,7 +383,7 @@ QWidget* TfrmTefConfig::CriarPaginaConfiguracao() {
     connect(testar, &QPushButton::clicked, this, [this] {
         Guardar([this] {
             ControlesParaConfig();
-            fNucleo->TestarPosPrinter();
+            fNucleo->Testes().TestarPosPrinter();
         });
     });
     auto* procurar = new QPushButton("Procurar Portas", impressora);
@@ -449,7 +450,7 @@ QLineEdit* TfrmTefConfig::CaixaValor(QWidget* pai, const char* nome, TCampoValor
     ConfigurarCaixaValor(e);
     connect(e, &QLineEdit::textEdited, this, [this, e, campo](const QString& texto) {
         Guardar([&] {
-            const QString mostrado = Q(fNucleo->DigitarValor(campo, texto.toStdString()));
+            const QString mostrado = Q(fNucleo->Demonstracao().DigitarValor(campo, texto.toStdString()));
             if (e->text() != mostrado)
                 e->setText(mostrado);
             e->setCursorPosition(static_cast<int>(mostrado.size()));
@@ -545,23 +546,25 @@ QWidget* TfrmTefConfig::CriarPaginaOperacao() {
     v->addWidget(pagamentos, 1);
 
     connect(btPagamentos, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->ClicarPagamentos(); }); });
-    connect(incluir, &QPushButton::clicked, this, [this] { Guardar([this] { fNucleo->ClicarIncluir(); }); });
+            [this] { Guardar([this] { fNucleo->Demonstracao().ClicarPagamentos(); }); });
+    connect(incluir, &QPushButton::clicked, this,
+            [this] { Guardar([this] { fNucleo->Demonstracao().ClicarIncluir(); }); });
     connect(excluir, &QPushButton::clicked, this, [this] {
         // The grid's header is the core's row 0; no current row reads as the header.
-        Guardar([this] { fNucleo->ClicarExcluir(sgPagamentos->currentRow() + 1); });
+        Guardar([this] { fNucleo->Demonstracao().ClicarExcluir(sgPagamentos->currentRow() + 1); });
     });
     connect(btAdministrativo, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->ClicarAdministrativo(); }); });
+            [this] { Guardar([this] { fNucleo->Demonstracao().ClicarAdministrativo(); }); });
     connect(btSolicitaCPF, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->SolicitarCPF(); }); });
+            [this] { Guardar([this] { fNucleo->Testes().SolicitarCPF(); }); });
     connect(msgPinPad, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->MensagemPinPad(); }); });
-    connect(btImprimir, &QPushButton::clicked, this,
-            [this] { Guardar([this] { fNucleo->ImprimirSaida(fImpressao->toPlainText().toStdString()); }); });
-    connect(limpar, &QPushButton::clicked, this, [this] { fNucleo->LimparImpressao(); });
+            [this] { Guardar([this] { fNucleo->Testes().MensagemPinPad(); }); });
+    connect(btImprimir, &QPushButton::clicked, this, [this] {
+        Guardar([this] { fNucleo->Testes().ImprimirSaida(fImpressao->toPlainText().toStdString()); });
+    });
+    connect(limpar, &QPushButton::clicked, this, [this] { fNucleo->Impressao().LimparImpressao(); });
     connect(cbSimularErroNoDoctoFiscal, &QCheckBox::toggled, this,
-            [this](bool b) { fNucleo->SimularErroDoctoFiscal = b; });
+            [this](bool b) { fNucleo->Demonstracao().SimularErroDoctoFiscal = b; });
     return pagina;
 }
 
@@ -573,7 +576,7 @@ QIcon TfrmTefConfig::IconePagina(bool configuracao) const {
 void TfrmTefConfig::TrocarPagina() {
     if (fPaginas->currentIndex() == 0) {
         ControlesParaConfig();
-        fNucleo->IrParaOperacaoTEF();
+        fNucleo->Demonstracao().IrParaOperacaoTEF();
         fTrocarPagina->setText("Configuração");
         fTrocarPagina->setIcon(IconePagina(true));
         fPaginas->setCurrentIndex(1);
@@ -582,9 +585,9 @@ void TfrmTefConfig::TrocarPagina() {
         cbEnviarImpressora->setEnabled(ativa);
         if (ativa)
             cbEnviarImpressora->setChecked(true);
-        fNucleo->SetStatusVenda(stsLivre);
+        fNucleo->Demonstracao().SetStatusVenda(stsLivre);
     } else {
-        fNucleo->IrParaConfiguracao();
+        fNucleo->Demonstracao().IrParaConfiguracao();
         fTrocarPagina->setText("Operação TEF");
         fTrocarPagina->setIcon(IconePagina(false));
         fPaginas->setCurrentIndex(0);
@@ -594,7 +597,7 @@ void TfrmTefConfig::TrocarPagina() {
 void TfrmTefConfig::ProcurarPortas() {
     const QString atual = cbxPorta->currentText();
     cbxPorta->clear();
-    for (const auto& porta : fNucleo->AcharPortasImpressora()) {
+    for (const auto& porta : fNucleo->Testes().AcharPortasImpressora()) {
         cbxPorta->addItem(Q(porta.Porta));
         // Where it is (the device node, the USB interface path, the Bluetooth address), on hover.
         if (!porta.Descricao.empty())
@@ -618,63 +621,57 @@ void TfrmTefConfig::AbrirSerial() {
 
 void TfrmTefConfig::AbrirArquivoLog() {
     QDesktopServices::openUrl(
-        QUrl::fromLocalFile(Q(fNucleo->CaminhoArquivoLog(edLog->text().toStdString()))));
+        QUrl::fromLocalFile(Q(fNucleo->Testes().CaminhoArquivoLog(edLog->text().toStdString()))));
+}
+
+QWidget* TfrmTefConfig::ControleDoAjuste(const TAjusteConfiguracao& ajuste) const {
+    auto* controle = findChild<QWidget*>(ajuste.Controle);
+    if (controle == nullptr)
+        throw std::logic_error(std::string("Controle ") + ajuste.Controle + " não existe na janela");
+    return controle;
 }
 
 void TfrmTefConfig::ConfigParaControles() {
     const TQuendoConfiguracao& c = fNucleo->Config;
-    cbxGP->setCurrentIndex(c.GP);
-    cbxQRCode->setCurrentIndex(c.QRCode);
-    edLog->setText(Q(c.Log));
-    cbxImpressaoViaCliente->setCurrentIndex(c.ImpressaoViaCliente);
-    cbxTransacaoPendente->setCurrentIndex(c.TransacaoPendente);
-    cbxTransacaoPendenteInicializacao->setCurrentIndex(c.TransacaoPendenteInicializacao);
-    cbAutoAtendimento->setChecked(c.AutoAtendimento);
-    cbImprimirViaReduzida->setChecked(c.ImprimirViaReduzida);
-    cbConfirmarAutomaticamente->setChecked(c.ConfirmarAutomaticamente);
-    cbSuportaDesconto->setChecked(c.SuportaDesconto);
-    cbSuportaSaque->setChecked(c.SuportaSaque);
-    cbExibirRastro->setChecked(c.ExibirRastro);
-    edRazaoSocial->setText(Q(c.SwHouseRazaoSocial));
-    edRegistro->setText(Q(c.SwHouseCNPJ));
-    edAplicacao->setText(Q(c.AplicacaoNome));
-    edVersao->setText(Q(c.AplicacaoVersao));
-    edEstabRazaoSocial->setText(Q(c.EstabelecimentoRazaoSocial));
-    edEstabCNPJ->setText(Q(c.EstabelecimentoCNPJ));
-    cbxModelo->setCurrentIndex(c.PosPrinterModelo);
-    cbxPorta->setCurrentText(Q(c.PosPrinterPorta));
-    cbxPagCodigo->setCurrentIndex(c.PaginaDeCodigo);
-    seColunas->setValue(c.Colunas);
-    seEspLinhas->setValue(c.EspacoLinhas);
-    seLinhasPular->setValue(c.LinhasEntreCupons);
+    for (const TAjusteConfiguracao& a : AjustesConfiguracao()) {
+        if (a.Controle == nullptr)
+            continue;
+        QWidget* controle = ControleDoAjuste(a);
+        if (auto* combo = qobject_cast<QComboBox*>(controle)) {
+            // A port is typed or picked: the combo box holds its text; other lists, a position.
+            if (a.Forma == TFormaAjuste::Texto)
+                combo->setCurrentText(Q(c.*a.Texto));
+            else
+                combo->setCurrentIndex(c.*a.Inteiro);
+        } else if (auto* texto = qobject_cast<QLineEdit*>(controle)) {
+            texto->setText(Q(c.*a.Texto));
+        } else if (auto* marca = qobject_cast<QCheckBox*>(controle)) {
+            marca->setChecked(c.*a.Logico);
+        } else if (auto* numero = qobject_cast<QSpinBox*>(controle)) {
+            numero->setValue(c.*a.Inteiro);
+        }
+    }
 }
 
 void TfrmTefConfig::ControlesParaConfig() {
     TQuendoConfiguracao& c = fNucleo->Config;
-    c.GP = cbxGP->currentIndex();
-    c.QRCode = cbxQRCode->currentIndex();
-    c.Log = edLog->text().toStdString();
-    c.ImpressaoViaCliente = cbxImpressaoViaCliente->currentIndex();
-    c.TransacaoPendente = cbxTransacaoPendente->currentIndex();
-    c.TransacaoPendenteInicializacao = cbxTransacaoPendenteInicializacao->currentIndex();
-    c.AutoAtendimento = cbAutoAtendimento->isChecked();
-    c.ImprimirViaReduzida = cbImprimirViaReduzida->isChecked();
-    c.ConfirmarAutomaticamente = cbConfirmarAutomaticamente->isChecked();
-    c.SuportaDesconto = cbSuportaDesconto->isChecked();
-    c.SuportaSaque = cbSuportaSaque->isChecked();
-    c.ExibirRastro = cbExibirRastro->isChecked();
-    c.SwHouseRazaoSocial = edRazaoSocial->text().toStdString();
-    c.SwHouseCNPJ = edRegistro->text().toStdString();
-    c.AplicacaoNome = edAplicacao->text().toStdString();
-    c.AplicacaoVersao = edVersao->text().toStdString();
-    c.EstabelecimentoRazaoSocial = edEstabRazaoSocial->text().toStdString();
-    c.EstabelecimentoCNPJ = edEstabCNPJ->text().toStdString();
-    c.PosPrinterModelo = cbxModelo->currentIndex();
-    c.PosPrinterPorta = cbxPorta->currentText().toStdString();
-    c.PaginaDeCodigo = cbxPagCodigo->currentIndex();
-    c.Colunas = seColunas->value();
-    c.EspacoLinhas = seEspLinhas->value();
-    c.LinhasEntreCupons = seLinhasPular->value();
+    for (const TAjusteConfiguracao& a : AjustesConfiguracao()) {
+        if (a.Controle == nullptr)
+            continue;
+        QWidget* controle = ControleDoAjuste(a);
+        if (auto* combo = qobject_cast<QComboBox*>(controle)) {
+            if (a.Forma == TFormaAjuste::Texto)
+                c.*a.Texto = combo->currentText().toStdString();
+            else
+                c.*a.Inteiro = combo->currentIndex();
+        } else if (auto* texto = qobject_cast<QLineEdit*>(controle)) {
+            c.*a.Texto = texto->text().toStdString();
+        } else if (auto* marca = qobject_cast<QCheckBox*>(controle)) {
+            c.*a.Logico = marca->isChecked();
+        } else if (auto* numero = qobject_cast<QSpinBox*>(controle)) {
+            c.*a.Inteiro = numero->value();
+        }
+    }
 }
 
 void TfrmTefConfig::Guardar(const std::function<void()>& f) {
@@ -752,7 +749,7 @@ void TfrmTefConfig::AoMostrar() {
         fPaginas->setCurrentIndex(0);
         // Placed again at its final size: centred at the narrow width, it would run off the screen.
         Posicionar();
-        fNucleo->AvisarErroInicio();
+        fNucleo->Acoes().AvisarErroInicio();
         return;
     }
     fBarraStatus->hide();

@@ -61,7 +61,9 @@ public:
     void ExibirSimularErroDoctoFiscal(bool marcado) override;
     void ExibirEnviarImpressora(bool marcado) override;
 
-    // The configuration page mirrors the record.
+    // The configuration page mirrors the record: each setting of the table that names a control, by
+    // the control's kind (a combo box's position, or its text for a text setting; a box's text; a
+    // tick; a number).
     void ConfigParaControles();
     void ControlesParaConfig();
 
@@ -91,6 +93,8 @@ private:
     void ProcurarPortas();
     void AbrirSerial();
     void AbrirArquivoLog();
+    // The control a setting names; an error when the page has none of that name.
+    QWidget* ControleDoAjuste(const TAjusteConfiguracao& ajuste) const;
 
     QWidget* fEsquerda = nullptr;
     QLabel* fMsgOperador = nullptr;

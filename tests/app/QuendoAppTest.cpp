@@ -51,25 +51,25 @@ TEST_F(QuendoAppTest, StartingReadsTheConfigurationAndClearsThePanels) {
     EXPECT_THAT(tela.Log, Contains("- LerConfiguracao"));
     EXPECT_EQ(tela.Operador, " ");
     EXPECT_EQ(tela.Cliente, " ");
-    EXPECT_EQ(a.StatusVenda(), stsFinalizada);
+    EXPECT_EQ(a.Demonstracao().StatusVenda(), stsFinalizada);
     EXPECT_TRUE(a.ModoAcao());
 }
 
 TEST_F(QuendoAppTest, MessagesGoToThePanelsTheyAddressOrToTheTimedWindow) {
     auto& a = App();
-    a.OvraTEFAPI1QuandoExibirMensagem("INSIRA O CARTÃO", telaCliente, -1);
+    a.Eventos().OvraTEFAPI1QuandoExibirMensagem("INSIRA O CARTÃO", telaCliente, -1);
     EXPECT_EQ(tela.Operador, " ");
     EXPECT_EQ(tela.Cliente, "INSIRA O CARTÃO");
-    a.OvraTEFAPI1QuandoExibirMensagem("AGUARDE", telaTodas, -1);
+    a.Eventos().OvraTEFAPI1QuandoExibirMensagem("AGUARDE", telaTodas, -1);
     EXPECT_EQ(tela.Operador, "AGUARDE");
     EXPECT_EQ(tela.Cliente, "AGUARDE");
-    a.OvraTEFAPI1QuandoExibirMensagem("", telaCliente, -1);
+    a.Eventos().OvraTEFAPI1QuandoExibirMensagem("", telaCliente, -1);
     EXPECT_EQ(tela.Operador, "AGUARDE");
     EXPECT_EQ(tela.Cliente, " ") << "an empty message clears only the panel it addresses";
     interacao.Passo("mensagem");
     interacao.Passo("mensagem");
-    a.OvraTEFAPI1QuandoExibirMensagem("APROVADA", telaCliente, 5000);
-    a.OvraTEFAPI1QuandoExibirMensagem("OK?", telaOperador, 0);
+    a.Eventos().OvraTEFAPI1QuandoExibirMensagem("APROVADA", telaCliente, 5000);
+    a.Eventos().OvraTEFAPI1QuandoExibirMensagem("OK?", telaOperador, 0);
     EXPECT_THAT(interacao.Chamadas, ElementsAre("mensagem: APROVADA (5000 ms)", "mensagem: OK? (0 ms)"));
     EXPECT_EQ(tela.Operador, "AGUARDE") << "the timed window leaves the panels alone";
 }
@@ -78,19 +78,19 @@ TEST_F(QuendoAppTest, TheFirstWaitShowsTheCancelButtonAndAClickCancelsTheNextWai
     auto& a = App();
     EXPECT_EQ(tela.Botao, bopNaoExibir);
     bool cancelar = false;
-    a.OvraTEFAPI1QuandoEsperarOperacao(opapiPinPad, cancelar);
+    a.Eventos().OvraTEFAPI1QuandoEsperarOperacao(opapiPinPad, cancelar);
     EXPECT_FALSE(cancelar);
-    EXPECT_EQ(a.StatusVenda(), stsAguardandoTEF);
+    EXPECT_EQ(a.Demonstracao().StatusVenda(), stsAguardandoTEF);
     EXPECT_EQ(tela.Botao, bopCancelarEsperaTEF) << "Esc can cancel the very first wait";
     EXPECT_THAT(tela.Log, Contains("QuandoEsperarOperacao: opapiPinPad"));
     // The operator presses Esc while the program pumps messages inside the wait.
-    tela.AoProcessar = [&] { a.ClicarBotaoOperacao(); };
-    a.OvraTEFAPI1QuandoEsperarOperacao(opapiPinPadLerCartao, cancelar);
+    tela.AoProcessar = [&] { a.Demonstracao().ClicarBotaoOperacao(); };
+    a.Eventos().OvraTEFAPI1QuandoEsperarOperacao(opapiPinPadLerCartao, cancelar);
     EXPECT_FALSE(cancelar);
     tela.AoProcessar = nullptr;
-    a.OvraTEFAPI1QuandoEsperarOperacao(opapiPinPadLerCartao, cancelar);
+    a.Eventos().OvraTEFAPI1QuandoEsperarOperacao(opapiPinPadLerCartao, cancelar);
     EXPECT_TRUE(cancelar);
-    EXPECT_FALSE(a.CanceladoPeloOperador()) << "the request lives until the next wait reads it";
+    EXPECT_FALSE(a.Eventos().CanceladoPeloOperador()) << "the request lives until the next wait reads it";
     EXPECT_THAT(tela.Log, Contains("  Operação Cancelada Pelo Operador"));
 }
 
@@ -113,14 +113,14 @@ TEST_F(QuendoAppTest, MenusAnswerTheIndexBackOrCancel) {
         interacao.Menus.clear();
         interacao.Passo("menu", c.resposta);
         std::int32_t item = 7;
-        a.OvraTEFAPI1QuandoPerguntarMenu("PRODUTO", c.opcoes, item);
+        a.Eventos().OvraTEFAPI1QuandoPerguntarMenu("PRODUTO", c.opcoes, item);
         EXPECT_EQ(item, c.item) << c.opcoes.front() << " " << c.resposta;
         ASSERT_EQ(interacao.Menus.size(), 1u);
         EXPECT_EQ(interacao.Menus[0].UsaTeclasDeAtalho, c.atalhos) << c.opcoes.front();
         EXPECT_TRUE(interacao.Menus[0].ExibirVoltar);
     }
     std::int32_t item = 3;
-    a.OvraTEFAPI1QuandoPerguntarMenu("VAZIO", {}, item);
+    a.Eventos().OvraTEFAPI1QuandoPerguntarMenu("VAZIO", {}, item);
     EXPECT_EQ(item, -1) << "no options, no window";
     EXPECT_EQ(interacao.Menus.size(), 1u);
     EXPECT_THAT(tela.Log, Contains("QuandoPerguntarMenu: PRODUTO\n1 - CREDITO\n2 - DEBITO"));
@@ -138,7 +138,7 @@ TEST_F(QuendoAppTest, FieldsAnswerWhatWasTypedAndNeverValidate) {
     interacao.Passo("campo", "cancelar");
     std::string resposta;
     bool validado = true, cancelado = true;
-    a.OvraTEFAPI1QuandoPerguntarCampo(d, resposta, validado, cancelado);
+    a.Eventos().OvraTEFAPI1QuandoPerguntarCampo(d, resposta, validado, cancelado);
     EXPECT_EQ(resposta, "1234");
     EXPECT_FALSE(validado);
     EXPECT_FALSE(cancelado);
@@ -150,7 +150,7 @@ TEST_F(QuendoAppTest, FieldsAnswerWhatWasTypedAndNeverValidate) {
     // The driver asks again with another title for the second typing; a cancel still answers.
     d.TituloPergunta = "REDIGITE A SENHA";
     d.ValorInicial = "0";
-    a.OvraTEFAPI1QuandoPerguntarCampo(d, resposta, validado, cancelado);
+    a.Eventos().OvraTEFAPI1QuandoPerguntarCampo(d, resposta, validado, cancelado);
     EXPECT_TRUE(cancelado);
     EXPECT_EQ(resposta, "0");
     EXPECT_THAT(tela.Log, Contains("QuandoPerguntarCampo: REDIGITE A SENHA"));
@@ -177,7 +177,7 @@ TEST_F(QuendoAppTest, AFailedPendingOperationSaysWhatWillHappenToIt) {
         r.TextoEspecialOperador = "Existe transação Pendente";
         if (c.caixa)
             interacao.Passo("erro");
-        a.OvraTEFAPI1QuandoFinalizarOperacao(r);
+        a.Eventos().OvraTEFAPI1QuandoFinalizarOperacao(r);
         if (c.caixa)
             EXPECT_THAT(interacao.Chamadas, ElementsAre(std::string("erro: ") + c.caixa));
         else
@@ -200,7 +200,7 @@ TEST_F(QuendoAppTest, TheEndOfAnApprovedOperationIsLoggedAndOnlyNonPaymentsPrint
     r.ParceladoPor = parcLoja;
     r.Credito = true;
     r.SetHeader("CRT");
-    a.OvraTEFAPI1QuandoFinalizarOperacao(r);
+    a.Eventos().OvraTEFAPI1QuandoFinalizarOperacao(r);
     EXPECT_THAT(tela.Log, ElementsAre("- LerConfiguracao", "", "", "------ Fim da Operação ------",
                                       "Sucesso: SIM", "Resultado: APROVADA", "", "- Rede: REDE", "- NSU: 123",
                                       "- Parcelas: 3, parcelado por: parcLoja", "- Tipo Cartão: Crédito",
@@ -213,7 +213,7 @@ TEST_F(QuendoAppTest, TheEndOfAnApprovedOperationIsLoggedAndOnlyNonPaymentsPrint
     r.ImagemComprovante1aVia() = {"CLIENTE"};
     r.ImagemComprovante2aVia() = {"LOJA", "2"};
     a.OvraTEFAPI1.RespostasTEF().AdicionarRespostaTEF(r);
-    a.OvraTEFAPI1QuandoFinalizarOperacao(r);
+    a.Eventos().OvraTEFAPI1QuandoFinalizarOperacao(r);
     EXPECT_EQ(tela.Impressao, "</zera>LOJA\r\n2\r\n</lf></corte_total></zera>CLIENTE\r\n</lf></corte_total>");
 }
 
@@ -227,13 +227,13 @@ TEST_F(QuendoAppTest, InTheActionModesTheEndOfAnOperationPrintsNothing) {
     r.SetHeader("ADM");
     r.ImagemComprovante2aVia() = {"LOJA"};
     a.OvraTEFAPI1.RespostasTEF().AdicionarRespostaTEF(r);
-    a.OvraTEFAPI1QuandoFinalizarOperacao(r);
+    a.Eventos().OvraTEFAPI1QuandoFinalizarOperacao(r);
     EXPECT_EQ(tela.Impressao, "") << "GerarVinculados prints them, once";
 }
 
 TEST_F(QuendoAppTest, TheEndOfATransactionConfirmsOrCancelsTheSalesPayment) {
     auto& a = App();
-    TPagamento& p = a.Venda().Pagamentos.New();
+    TPagamento& p = a.Demonstracao().Venda().Pagamentos.New();
     p.Rede = "REDE";
     p.NSU = "1";
     p.ValorPago = platform::Currency::FromDouble(10);
@@ -242,25 +242,25 @@ TEST_F(QuendoAppTest, TheEndOfATransactionConfirmsOrCancelsTheSalesPayment) {
     r.Rede = "REDE";
     r.NSU = "1";
     r.ValorTotal = 10;
-    a.OvraTEFAPI1QuandoFinalizarTransacao(r, tefstsSucessoAutomatico);
+    a.Eventos().OvraTEFAPI1QuandoFinalizarTransacao(r, tefstsSucessoAutomatico);
     EXPECT_TRUE(p.Confirmada);
-    a.OvraTEFAPI1QuandoFinalizarTransacao(r, tefstsErroImpressao);
+    a.Eventos().OvraTEFAPI1QuandoFinalizarTransacao(r, tefstsErroImpressao);
     EXPECT_TRUE(p.Cancelada);
 }
 
 TEST_F(QuendoAppTest, QRCodesAreDrawnHiddenOrPrintedAsConfigured) {
     auto& a = App();
-    a.OvraTEFAPI1QuandoExibirQRCode("pix://pagar?v=19,99 ção");
+    a.Eventos().OvraTEFAPI1QuandoExibirQRCode("pix://pagar?v=19,99 ção");
     EXPECT_EQ(tela.QRCodesExibidos, 1);
     EXPECT_GT(tela.UltimoQRCode.Largura, 21);
-    EXPECT_EQ(a.StatusVenda(), stsAguardandoTEF);
-    a.OvraTEFAPI1QuandoExibirQRCode("");
-    a.OvraTEFAPI1QuandoExibirQRCode("");
+    EXPECT_EQ(a.Demonstracao().StatusVenda(), stsAguardandoTEF);
+    a.Eventos().OvraTEFAPI1QuandoExibirQRCode("");
+    a.Eventos().OvraTEFAPI1QuandoExibirQRCode("");
     EXPECT_EQ(tela.QRCodesOcultados, 1);
 
     a.Config.QRCode = kQRCodeImprimir;
-    a.OvraTEFAPI1QuandoExibirQRCode("pix");
-    a.OvraTEFAPI1QuandoExibirQRCode("");
+    a.Eventos().OvraTEFAPI1QuandoExibirQRCode("pix");
+    a.Eventos().OvraTEFAPI1QuandoExibirQRCode("");
     EXPECT_EQ(tela.QRCodesExibidos, 1);
     EXPECT_EQ(tela.Impressao,
               "</zera></ce><qrcode_largura>8</qrcode_largura><qrcode>pix</qrcode></lf></lf></corte_total>")
@@ -271,7 +271,7 @@ TEST_F(QuendoAppTest, ThePendingTransactionMenuLeftWithoutOKResolvesNothing) {
     auto& a = App();
     interacao.Passo("menu", "cancelar");
     TOvraTEFResp r;
-    a.OvraTEFAPI1QuandoDetectarTransacaoPendente(r, "");
+    a.Eventos().OvraTEFAPI1QuandoDetectarTransacaoPendente(r, "");
     ASSERT_EQ(interacao.Menus.size(), 1u);
     const TPedidoMenu& m = interacao.Menus[0];
     EXPECT_EQ(m.Titulo, "Transação Pendente");
@@ -298,13 +298,13 @@ TEST_F(QuendoAppTest, AFailedActivationExits11AndStillCloses) {
     a.Config.GP = tefApiPayGoWeb;
     for (int i = 0; i < 3; ++i)
         interacao.Passo("rastro");
-    a.ExecutarAcaoDoModo();
+    a.Acoes().ExecutarAcaoDoModo();
     if (antes)
         platform::SetEnv("PathPGWebLib", *antes);
     else
         platform::UnsetEnv("PathPGWebLib");
-    EXPECT_EQ(a.CodigoSaida, kSaidaFalha);
-    EXPECT_FALSE(a.SucessoOperacao);
+    EXPECT_EQ(a.Acoes().CodigoSaida, kSaidaFalha);
+    EXPECT_FALSE(a.Acoes().SucessoOperacao);
     EXPECT_EQ(tela.Fechamentos, 1);
     ASSERT_EQ(interacao.Chamadas.size(), 3u);
     EXPECT_THAT(interacao.Chamadas[1], HasSubstr("=> 1b na"));
@@ -317,10 +317,10 @@ TEST_F(QuendoAppTest, WithTraceBoxesOffNobodyIsAskedAndTheLogKeepsOnlyItsLines) 
     auto& a = App(args);
     a.Config.ExibirRastro = false;
     const std::size_t linhas = tela.Log.size();
-    a.ExecutarAcaoDoModo();
+    a.Acoes().ExecutarAcaoDoModo();
     EXPECT_TRUE(interacao.Chamadas.empty());
-    EXPECT_EQ(a.CodigoSaida, kSaidaSucesso);
-    EXPECT_TRUE(a.SucessoOperacao);
+    EXPECT_EQ(a.Acoes().CodigoSaida, kSaidaSucesso);
+    EXPECT_TRUE(a.Acoes().SucessoOperacao);
     for (std::size_t i = linhas; i < tela.Log.size(); ++i)
         EXPECT_THAT(tela.Log[i], ::testing::Not(HasSubstr("tmrParaExecutar")));
 }
@@ -353,7 +353,7 @@ namespace {
 TEST_F(QuendoAppTest, ClosingDuringATEFCallBecomesACancelRequest) {
     auto& a = App();
     a.PedirFechamento();
-    EXPECT_FALSE(a.CanceladoPeloOperador()) << "outside a TEF call the window simply closes";
+    EXPECT_FALSE(a.Eventos().CanceladoPeloOperador()) << "outside a TEF call the window simply closes";
     bool dentro = false;
     tela.AoAdicionarLinha = [&](const std::string&) {
         if (a.EmOperacaoTEF() && !dentro) {
@@ -364,7 +364,7 @@ TEST_F(QuendoAppTest, ClosingDuringATEFCallBecomesACancelRequest) {
     a.AtivarTEF();
     tela.AoAdicionarLinha = nullptr;
     EXPECT_TRUE(dentro) << "the TEF API logs while it starts";
-    EXPECT_TRUE(a.CanceladoPeloOperador()) << "the next wait cancels";
+    EXPECT_TRUE(a.Eventos().CanceladoPeloOperador()) << "the next wait cancels";
     EXPECT_FALSE(a.EmOperacaoTEF());
 }
 

@@ -108,6 +108,85 @@ TEST(QuendoConfiguracao, SavedValuesReadBackExceptTheSoftwareHouseAndTheUnknownK
     EXPECT_EQ(ini.ReadString("TEF", "SuportaSaque", ""), "1");
 }
 
+// Every key as a save from nothing lays it out: the sections, names and order, the value formats
+// (whole numbers, "1"/"0"), Windows-1252 text, CR LF and a blank line between sections. Stored files
+// and callers rely on these bytes.
+constexpr char kIniCompleto[] = "[TEF]\r\n"
+                                "GP=2\r\n"
+                                "QRCode=4\r\n"
+                                "Log=C:\\logs\\tef.log\r\n"
+                                "ImpressaoViaCliente=1\r\n"
+                                "TransacaoPendente=2\r\n"
+                                "TransacaoPendenteInicializacao=0\r\n"
+                                "AutoAtendimento=1\r\n"
+                                "ImprimirViaReduzida=1\r\n"
+                                "ConfirmarAutomaticamente=0\r\n"
+                                "SuportaDesconto=1\r\n"
+                                "SuportaSaque=1\r\n"
+                                "\r\n"
+                                "[SwHouse]\r\n"
+                                "RazaoSocial=Brelvo Sistemas\r\n"
+                                "CNPJ=11222333000181\r\n"
+                                "\r\n"
+                                "[Aplicacao]\r\n"
+                                "Nome=Brelvo TEF\r\n"
+                                "Versao=1.1\r\n"
+                                "\r\n"
+                                "[Estabelecimento]\r\n"
+                                "RazaoSocial=Padaria S\xE3o Jo\xE3o\r\n"
+                                "CNPJ=12345678000195\r\n"
+                                "\r\n"
+                                "[PosPrinter]\r\n"
+                                "Modelo=13\r\n"
+                                "Porta=TCP:10.0.0.5:9100\r\n"
+                                "PaginaDeCodigo=6\r\n"
+                                "ParamsString=BAUD=9600\r\n"
+                                "Colunas=48\r\n"
+                                "EspacoLinhas=30\r\n"
+                                "LinhasEntreCupons=7\r\n"
+                                "\r\n"
+                                "[Quendo]\r\n"
+                                "ExibirRastro=0\r\n"
+                                "Desassistido=1\r\n";
+
+TEST(QuendoConfiguracao, AFileWithEveryKeyReadsIntoItsSettingAndIsWrittenBackByteForByte) {
+    testsupport::TempDir pasta;
+    const std::string arquivo = NomeArquivoConfiguracao(pasta.path());
+    platform::WriteFileDurable(arquivo, kIniCompleto);
+    TQuendoConfiguracao lida;
+    LerConfiguracao(arquivo, lida);
+
+    // Each key lands in its own setting, every one away from its default.
+    TQuendoConfiguracao esperada;
+    esperada.GP = 2;
+    esperada.QRCode = 4;
+    esperada.Log = "C:\\logs\\tef.log";
+    esperada.ImpressaoViaCliente = 1;
+    esperada.TransacaoPendente = 2;
+    esperada.TransacaoPendenteInicializacao = 0;
+    esperada.AutoAtendimento = esperada.ImprimirViaReduzida = esperada.SuportaDesconto =
+        esperada.SuportaSaque = true;
+    esperada.ConfirmarAutomaticamente = false;
+    esperada.EstabelecimentoRazaoSocial = "Padaria São João";
+    esperada.EstabelecimentoCNPJ = "12345678000195";
+    esperada.PosPrinterModelo = 13;
+    esperada.PosPrinterPorta = "TCP:10.0.0.5:9100";
+    esperada.PaginaDeCodigo = 6;
+    esperada.ParamsString = "BAUD=9600";
+    esperada.Colunas = 48;
+    esperada.EspacoLinhas = 30;
+    esperada.LinhasEntreCupons = 7;
+    esperada.ExibirRastro = false;
+    esperada.Desassistido = true;
+    EXPECT_EQ(lida, esperada);
+
+    GravarConfiguracao(arquivo, lida);
+    EXPECT_EQ(platform::ReadFile(arquivo), kIniCompleto) << "saved over itself";
+    const std::string nova = pasta.file("Nova.ini");
+    GravarConfiguracao(nova, lida);
+    EXPECT_EQ(platform::ReadFile(nova), kIniCompleto) << "saved where there was no file";
+}
+
 TEST(QuendoConfiguracao, OutOfRangeIndicesSelectNothingAndMissingKeysKeepTheBoxesText) {
     testsupport::TempDir pasta;
     const std::string arquivo = NomeArquivoConfiguracao(pasta.path());

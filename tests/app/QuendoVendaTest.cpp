@@ -29,14 +29,14 @@ protected:
         app = std::make_unique<TQuendoApp>(interacao, tela, args, pasta.file("Quendo.ini"),
                                            pasta.file("Venda.ini"));
         app->OvraTEFAPI1.SetDiretorioTrabalho(pasta.file("tef"));
-        app->SetStatusVenda(stsLivre);
+        app->Demonstracao().SetStatusVenda(stsLivre);
     }
 
     std::vector<std::string> Chamadas(const std::string& tipo) { return interacao.ChamadasDo(tipo); }
     // A sale of `valor` (a box's digits) in payment.
     void VendaEmPagamento(const std::string& valor) {
-        app->DigitarValor(TCampoValor::ValorInicial, valor);
-        app->SetStatusVenda(stsEmPagamento);
+        app->Demonstracao().DigitarValor(TCampoValor::ValorInicial, valor);
+        app->Demonstracao().SetStatusVenda(stsEmPagamento);
     }
 
     testsupport::TempDir pasta;
@@ -46,24 +46,25 @@ protected:
 };
 
 TEST_F(QuendoVendaTest, TypedAmountsShiftInAsCentsAndOnlyANonZeroInitialAmountStartsASale) {
-    EXPECT_EQ(app->DigitarValor(TCampoValor::ValorInicial, "0"), "0,00");
-    EXPECT_EQ(app->StatusVenda(), stsLivre) << "0 starts nothing";
-    EXPECT_EQ(app->DigitarValor(TCampoValor::ValorInicial, "0,001"), "0,01");
-    EXPECT_EQ(app->StatusVenda(), stsIniciada);
+    EXPECT_EQ(app->Demonstracao().DigitarValor(TCampoValor::ValorInicial, "0"), "0,00");
+    EXPECT_EQ(app->Demonstracao().StatusVenda(), stsLivre) << "0 starts nothing";
+    EXPECT_EQ(app->Demonstracao().DigitarValor(TCampoValor::ValorInicial, "0,001"), "0,01");
+    EXPECT_EQ(app->Demonstracao().StatusVenda(), stsIniciada);
     EXPECT_EQ(tela.Estado.Banner, std::string("EM VENDA"));
     EXPECT_EQ(tela.NumOperacao, "000001");
-    EXPECT_EQ(app->DigitarValor(TCampoValor::ValorInicial, "0,012"), "0,12");
-    EXPECT_EQ(app->DigitarValor(TCampoValor::ValorInicial, "0,1234"), "12,34");
-    EXPECT_EQ(app->Venda().NumOperacao, 1) << "typing on does not start another operation";
-    EXPECT_EQ(app->DigitarValor(TCampoValor::Desconto, "99999"), "12,34") << "capped at the initial amount";
-    EXPECT_EQ(app->DigitarValor(TCampoValor::Desconto, "234"), "2,34");
-    EXPECT_EQ(app->DigitarValor(TCampoValor::Acrescimo, "99999"), "999,99") << "no cap";
+    EXPECT_EQ(app->Demonstracao().DigitarValor(TCampoValor::ValorInicial, "0,012"), "0,12");
+    EXPECT_EQ(app->Demonstracao().DigitarValor(TCampoValor::ValorInicial, "0,1234"), "12,34");
+    EXPECT_EQ(app->Demonstracao().Venda().NumOperacao, 1) << "typing on does not start another operation";
+    EXPECT_EQ(app->Demonstracao().DigitarValor(TCampoValor::Desconto, "99999"), "12,34")
+        << "capped at the initial amount";
+    EXPECT_EQ(app->Demonstracao().DigitarValor(TCampoValor::Desconto, "234"), "2,34");
+    EXPECT_EQ(app->Demonstracao().DigitarValor(TCampoValor::Acrescimo, "99999"), "999,99") << "no cap";
     EXPECT_EQ(tela.Totais.TotalOperacao, "1.009,99");
     EXPECT_EQ(tela.Totais.Troco, "0,00");
 
     // The next sale takes the next number from the sale file.
-    app->SetStatusVenda(stsLivre);
-    app->DigitarValor(TCampoValor::ValorInicial, "5");
+    app->Demonstracao().SetStatusVenda(stsLivre);
+    app->Demonstracao().DigitarValor(TCampoValor::ValorInicial, "5");
     EXPECT_EQ(tela.NumOperacao, "000002");
 }
 
@@ -83,7 +84,7 @@ TEST_F(QuendoVendaTest, EachStatusShowsItsBannerAndButtonAndSavesTheSale) {
         {stsLivre, "CAIXA LIVRE", bopNaoExibir, true, false, true, false},
     };
     for (const auto& c : casos) {
-        app->SetStatusVenda(c.status);
+        app->Demonstracao().SetStatusVenda(c.status);
         EXPECT_EQ(tela.Estado.Banner, std::string(c.banner));
         EXPECT_EQ(tela.Botao, c.botao) << c.banner;
         EXPECT_EQ(tela.Estado.Valores, c.valores) << c.banner;
@@ -97,19 +98,19 @@ TEST_F(QuendoVendaTest, EachStatusShowsItsBannerAndButtonAndSavesTheSale) {
         }
     }
     const auto n = tela.Log.size();
-    app->SetStatusVenda(stsLivre);
+    app->Demonstracao().SetStatusVenda(stsLivre);
     EXPECT_EQ(tela.Log.size(), n) << "the same status again does nothing";
 }
 
 TEST_F(QuendoVendaTest, CashPaymentsAreConfirmedAtOnceAndTheSaleEndsWhenPaid) {
     VendaEmPagamento("10000");
-    app->AdicionarPagamento("01", 50);
-    EXPECT_EQ(app->StatusVenda(), stsEmPagamento);
+    app->Demonstracao().AdicionarPagamento("01", 50);
+    EXPECT_EQ(app->Demonstracao().StatusVenda(), stsEmPagamento);
     EXPECT_THAT(tela.Pagamentos,
                 ElementsAre(ElementsAre("001", "01 - Dinheiro", "50,00", "", "", "Confirmada", "")));
     EXPECT_EQ(tela.Totais.TotalPago, "50,00");
-    app->AdicionarPagamento("99", 70);
-    EXPECT_EQ(app->StatusVenda(), stsFinalizada);
+    app->Demonstracao().AdicionarPagamento("99", 70);
+    EXPECT_EQ(app->Demonstracao().StatusVenda(), stsFinalizada);
     EXPECT_EQ(tela.Totais.Troco, "20,00");
     EXPECT_THAT(tela.Impressao, HasSubstr("99 - Outros"));
     EXPECT_THAT(tela.Impressao, HasSubstr("Troco...........: <n>20,00</n>\r\n"));
@@ -132,20 +133,20 @@ TEST_F(QuendoVendaTest, TheSimulatedFiscalFailureIsRetriedIgnoredOrCancelsTheSal
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.respostas.size());
-        app->SetStatusVenda(stsLivre);
-        app->SimularErroDoctoFiscal = true;
+        app->Demonstracao().SetStatusVenda(stsLivre);
+        app->Demonstracao().SimularErroDoctoFiscal = true;
         tela.SimularErroDoctoFiscal = true; // the box as the operator ticked it
         interacao.Chamadas.clear();
         for (const auto& r : c.respostas)
             interacao.Passo("tentar", r);
         VendaEmPagamento("1000");
-        app->AdicionarPagamento("01", 10);
+        app->Demonstracao().AdicionarPagamento("01", 10);
         EXPECT_EQ(Chamadas("tentar").size(), c.respostas.size());
         EXPECT_EQ(Chamadas("tentar").front(), "tentar: Falha no Documento Fiscal\r\nTentar Novamente ?");
-        EXPECT_EQ(app->StatusVenda(), c.fim);
+        EXPECT_EQ(app->Demonstracao().StatusVenda(), c.fim);
         EXPECT_EQ(tela.Impressao.find("COMPROVANTE") != std::string::npos, c.recibo);
         const bool ignorado = c.respostas.back() == "ignorar";
-        EXPECT_EQ(app->SimularErroDoctoFiscal, !ignorado);
+        EXPECT_EQ(app->Demonstracao().SimularErroDoctoFiscal, !ignorado);
         EXPECT_EQ(tela.SimularErroDoctoFiscal, !ignorado) << "Ignore unticks the box";
         if (!ignorado) {
             EXPECT_THAT(tela.Log, Contains("Erro no Documento Fiscal"));
@@ -155,31 +156,35 @@ TEST_F(QuendoVendaTest, TheSimulatedFiscalFailureIsRetriedIgnoredOrCancelsTheSal
 
 TEST_F(QuendoVendaTest, ExcluirRefusesBadRowsAndCancelsAPaymentWithoutTEF) {
     VendaEmPagamento("10000");
-    app->AdicionarPagamento("01", 30);
-    EXPECT_THROW_MSG(app->ClicarExcluir(0), std::runtime_error, "Indice de pagamento [-1] inválido");
-    EXPECT_THROW_MSG(app->ClicarExcluir(2), std::runtime_error, "Indice de pagamento [1] inválido");
-    app->ClicarExcluir(1);
+    app->Demonstracao().AdicionarPagamento("01", 30);
+    EXPECT_THROW_MSG(app->Demonstracao().ClicarExcluir(0), std::runtime_error,
+                     "Indice de pagamento [-1] inválido");
+    EXPECT_THROW_MSG(app->Demonstracao().ClicarExcluir(2), std::runtime_error,
+                     "Indice de pagamento [1] inválido");
+    app->Demonstracao().ClicarExcluir(1);
     EXPECT_EQ(tela.Pagamentos[0][5], "Cancelada");
     EXPECT_EQ(tela.Totais.TotalPago, "0,00");
-    EXPECT_THROW_MSG(app->ClicarExcluir(1), std::runtime_error, "Pagamento [0] já foi Cancelado");
+    EXPECT_THROW_MSG(app->Demonstracao().ClicarExcluir(1), std::runtime_error,
+                     "Pagamento [0] já foi Cancelado");
     // A payment that names a transaction the TEF API does not hold.
-    app->Venda().Pagamentos.New().NSU = "123";
-    EXPECT_THROW_MSG(app->ExcluirPagamento(1), std::runtime_error, "Transação TEF [123] não foi Localizada.");
+    app->Demonstracao().Venda().Pagamentos.New().NSU = "123";
+    EXPECT_THROW_MSG(app->Demonstracao().ExcluirPagamento(1), std::runtime_error,
+                     "Transação TEF [123] não foi Localizada.");
 }
 
 TEST_F(QuendoVendaTest, TheAddPaymentDialogOpensWithTheAmountDueAndItsCancelAddsNothing) {
     VendaEmPagamento("12345");
     interacao.Passo("pagamento", "cancelar");
-    app->ClicarIncluir();
+    app->Demonstracao().ClicarIncluir();
     EXPECT_THAT(Chamadas("pagamento"), ElementsAre("pagamento: -123,45"));
     EXPECT_TRUE(tela.Pagamentos.empty());
 }
 
 TEST_F(QuendoVendaTest, TheLogButtonOpensABareNameBesideTheProgramAndAPathAsWritten) {
     const std::string pasta = platform::IncludeTrailingPathDelimiter(platform::ExecutableDirectory());
-    EXPECT_EQ(app->CaminhoArquivoLog("quendo.log"), pasta + "quendo.log");
-    EXPECT_EQ(app->CaminhoArquivoLog("c:\\logs\\tef.log"), "c:\\logs\\tef.log");
-    EXPECT_EQ(app->CaminhoArquivoLog("/var/log/tef.log"), "/var/log/tef.log");
+    EXPECT_EQ(app->Testes().CaminhoArquivoLog("quendo.log"), pasta + "quendo.log");
+    EXPECT_EQ(app->Testes().CaminhoArquivoLog("c:\\logs\\tef.log"), "c:\\logs\\tef.log");
+    EXPECT_EQ(app->Testes().CaminhoArquivoLog("/var/log/tef.log"), "/var/log/tef.log");
 }
 
 } // namespace

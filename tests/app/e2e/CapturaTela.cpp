@@ -80,7 +80,7 @@ int CapturarVendaConfig(int argc, char** argv, const fs::path& saida) {
         Clicar(janela, "btPagamentos");
         Clicar(janela, "btIncluirPagamento");
         QApplication::processEvents();
-        if (janela.Nucleo().StatusVenda() != stsFinalizada) {
+        if (janela.Nucleo().Demonstracao().StatusVenda() != stsFinalizada) {
             std::fprintf(stderr, "a venda não terminou\n");
             codigo = 1;
         } else if (!janela.grab().save(QString::fromStdString(saida.string()), "PNG")) {

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -190,9 +191,9 @@ TEST(JanelaPrincipal, TheQRPanelShowsInTheNarrowWindowBesideTheMessagesAndDecode
     Janela j("venda");
     j.Timer()->stop();
     TQuendoApp& app = j.janela->Nucleo();
-    app.OvraTEFAPI1QuandoExibirMensagem("LEIA O QR CODE", telaCliente, -1);
+    app.Eventos().OvraTEFAPI1QuandoExibirMensagem("LEIA O QR CODE", telaCliente, -1);
     const std::string texto = "00020126580014br.gov.bcb.pix0136pagamento-ção-19,99";
-    app.OvraTEFAPI1QuandoExibirQRCode(texto);
+    app.Eventos().OvraTEFAPI1QuandoExibirQRCode(texto);
     auto* qr = j.Filho<QLabel>("imgQRCode");
     EXPECT_TRUE(qr->isVisible());
     EXPECT_TRUE(j.Filho<QWidget>("pMensagens")->isVisible()) << "the messages stay on screen";
@@ -218,7 +219,7 @@ TEST(JanelaPrincipal, TheQRPanelShowsInTheNarrowWindowBesideTheMessagesAndDecode
             ASSERT_EQ(modulos.pixel(i, k) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(modulos.pixel(2, 2) & 0xFFFFFF, 0u) << "the finder pattern starts after the quiet zone";
 
-    app.OvraTEFAPI1QuandoExibirQRCode("");
+    app.Eventos().OvraTEFAPI1QuandoExibirQRCode("");
     EXPECT_FALSE(qr->isVisible());
     EXPECT_TRUE(j.Filho<QPlainTextEdit>("mImpressao")->isVisible());
 }
@@ -230,13 +231,13 @@ TEST(JanelaPrincipal, EscClicksTheOperationButtonOnlyWhenItShows) {
     auto* botao = j.Filho<QPushButton>("btOperacao");
     EXPECT_FALSE(botao->isVisible());
     QTest::keyClick(j.janela.get(), Qt::Key_Escape);
-    EXPECT_FALSE(app.CanceladoPeloOperador());
+    EXPECT_FALSE(app.Eventos().CanceladoPeloOperador());
     bool cancelar = false;
-    app.OvraTEFAPI1QuandoEsperarOperacao(opapiPinPad, cancelar);
+    app.Eventos().OvraTEFAPI1QuandoEsperarOperacao(opapiPinPad, cancelar);
     EXPECT_TRUE(botao->isVisible());
     EXPECT_EQ(botao->text().toStdString(), "ESC - Cancelar");
     QTest::keyClick(j.janela.get(), Qt::Key_Escape);
-    EXPECT_TRUE(app.CanceladoPeloOperador());
+    EXPECT_TRUE(app.Eventos().CanceladoPeloOperador());
 }
 
 TEST(JanelaPrincipal, TheConfigurationPageSavesAndReadsBackWithTheSoftwareHouseRestored) {
@@ -253,6 +254,73 @@ TEST(JanelaPrincipal, TheConfigurationPageSavesAndReadsBackWithTheSoftwareHouseR
     EXPECT_FALSE(j.Filho<QCheckBox>("cbConfirmarAutomaticamente")->isChecked());
     EXPECT_EQ(j.Filho<QLineEdit>("edRazaoSocial")->text().toStdString(), "Brelvo Sistemas");
     EXPECT_EQ(j.janela->Nucleo().Config.GP, 1) << "the record mirrors the page";
+}
+
+// Every setting the page shows has a control of its own, and the page gives back what it was shown.
+TEST(JanelaPrincipal, EverySettingShowsInItsOwnControlAndComesBackFromIt) {
+    Janela j("config");
+    TQuendoConfiguracao& c = j.janela->Nucleo().Config;
+    TQuendoConfiguracao mostrada;
+    mostrada.GP = 2;
+    mostrada.QRCode = 4;
+    mostrada.Log = "C:\\logs\\tef.log";
+    mostrada.ImpressaoViaCliente = 1;
+    mostrada.TransacaoPendente = 2;
+    mostrada.TransacaoPendenteInicializacao = 0;
+    mostrada.AutoAtendimento = mostrada.ImprimirViaReduzida = mostrada.SuportaDesconto =
+        mostrada.SuportaSaque = true;
+    mostrada.ConfirmarAutomaticamente = false;
+    mostrada.ExibirRastro = false;
+    mostrada.SwHouseRazaoSocial = "Outra Casa";
+    mostrada.SwHouseCNPJ = "1";
+    mostrada.AplicacaoNome = "X";
+    mostrada.AplicacaoVersao = "9";
+    mostrada.EstabelecimentoRazaoSocial = "Padaria São João";
+    mostrada.EstabelecimentoCNPJ = "12345678000195";
+    mostrada.PosPrinterModelo = 13;
+    mostrada.PosPrinterPorta = "TCP:10.0.0.5:9100";
+    mostrada.PaginaDeCodigo = 6;
+    mostrada.Colunas = 48;
+    mostrada.EspacoLinhas = 30;
+    mostrada.LinhasEntreCupons = 7;
+    c = mostrada;
+    j.janela->ConfigParaControles();
+
+    const std::pair<const char*, int> indices[] = {{"cbxGP", 2},
+                                                   {"cbxQRCode", 4},
+                                                   {"cbxImpressaoViaCliente", 1},
+                                                   {"cbxTransacaoPendente", 2},
+                                                   {"cbxTransacaoPendenteInicializacao", 0},
+                                                   {"cbxModelo", 13},
+                                                   {"cbxPagCodigo", 6}};
+    for (const auto& [nome, indice] : indices)
+        EXPECT_EQ(j.Filho<QComboBox>(nome)->currentIndex(), indice) << nome;
+    const std::pair<const char*, const char*> textos[] = {{"edLog", "C:\\logs\\tef.log"},
+                                                          {"edRazaoSocial", "Outra Casa"},
+                                                          {"edRegistro", "1"},
+                                                          {"edAplicacao", "X"},
+                                                          {"edVersao", "9"},
+                                                          {"edEstabRazaoSocial", "Padaria São João"},
+                                                          {"edEstabCNPJ", "12345678000195"}};
+    for (const auto& [nome, texto] : textos)
+        EXPECT_EQ(j.Filho<QLineEdit>(nome)->text().toStdString(), texto) << nome;
+    EXPECT_EQ(j.Filho<QComboBox>("cbxPorta")->currentText().toStdString(), "TCP:10.0.0.5:9100");
+    const std::pair<const char*, bool> marcas[] = {
+        {"cbAutoAtendimento", true}, {"cbImprimirViaReduzida", true}, {"cbConfirmarAutomaticamente", false},
+        {"cbSuportaDesconto", true}, {"cbSuportaSaque", true},        {"cbExibirRastro", false}};
+    for (const auto& [nome, marcada] : marcas)
+        EXPECT_EQ(j.Filho<QCheckBox>(nome)->isChecked(), marcada) << nome;
+    const std::pair<const char*, int> numeros[] = {
+        {"seColunas", 48}, {"seEspLinhas", 30}, {"seLinhasPular", 7}};
+    for (const auto& [nome, numero] : numeros)
+        EXPECT_EQ(j.Filho<QSpinBox>(nome)->value(), numero) << nome;
+
+    // The record starts over; the settings without a control on the page keep what it holds.
+    c = TQuendoConfiguracao{};
+    c.ParamsString = mostrada.ParamsString = "BAUD=9600";
+    c.Desassistido = mostrada.Desassistido = true;
+    j.janela->ControlesParaConfig();
+    EXPECT_EQ(c, mostrada);
 }
 
 TEST(JanelaPrincipal, ErrorsInSlotsReachTheLogAreaNotQt) {

@@ -239,14 +239,14 @@ TEST_F(VendaDemonstracao, TheAmountBoxesTakeDigitsAtTheRightWhereverTheyWereClic
         const char* caixa;
         std::function<Currency()> naVenda;
     } casos[] = {
-        {"edValorInicial", [&] { return nucleo.Venda().ValorInicial; }},
-        {"edAcrescimo", [&] { return nucleo.Venda().TotalAcrescimo; }},
+        {"edValorInicial", [&] { return nucleo.Demonstracao().Venda().ValorInicial; }},
+        {"edAcrescimo", [&] { return nucleo.Demonstracao().Venda().TotalAcrescimo; }},
     };
     for (const auto& c : casos)
         for (const auto& clique : testsupport::CliquesNaCaixa()) {
             SCOPED_TRACE(std::string(c.caixa) + ", clicking " + clique.onde);
-            nucleo.SetStatusVenda(stsLivre);
-            nucleo.AtualizarCaixaLivreNaInterface();
+            nucleo.Demonstracao().SetStatusVenda(stsLivre);
+            nucleo.Demonstracao().AtualizarCaixaLivreNaInterface();
             auto* caixa = Filho<QLineEdit>(c.caixa);
             ASSERT_EQ(caixa->text().toStdString(), "0,00");
             ASSERT_NO_FATAL_FAILURE(testsupport::DigitarClicando(*caixa, clique));
@@ -303,7 +303,7 @@ TEST_F(VendaDemonstracao, AQRCodeWaitIsCancelledAtTheNextPollAndSaysSo) {
             "rec.szPrompt = LEIA O QR CODE\nstep = nothing\nstep = nothing\nstep = nothing\n"
             "step = nothing\nstep = 0\nresult.50 = 91\nresult.53 = PIX\nresult.66 = APROVADA\n"
             "result.67 = 1\nresult.69 = E91\nresult.37 = 1000\n");
-        janela->Nucleo().SetStatusVenda(stsLivre);
+        janela->Nucleo().Demonstracao().SetStatusVenda(stsLivre);
         QTest::keyClicks(Filho<QLineEdit>("edValorInicial"), "1000");
         // The operator cancels while the library says "nothing yet" under the QR code.
         std::size_t execucoesAoCancelar = 0;
@@ -449,7 +449,7 @@ TEST_F(VendaDemonstracao, AdministrativoRunsTheLibrarysMenuOperationAndPrintsIts
     EXPECT_THAT(Filho<QPlainTextEdit>("mImpressao")->toPlainText().toStdString(),
                 HasSubstr("RELATORIO DO DIA"));
     EXPECT_EQ(Filho<QPushButton>("btOperacao")->text().toStdString(), "ESC - Liberar");
-    EXPECT_TRUE(janela->Nucleo().SucessoOperacao);
+    EXPECT_TRUE(janela->Nucleo().Acoes().SucessoOperacao);
 }
 
 TEST_F(VendaDemonstracao, ThePinPadButtonsShowAMessageAndAskForACPF) {
@@ -488,14 +488,14 @@ TEST_F(VendaDemonstracao, TheHostsTotalWithdrawalAndDiscountAdjustWhatAPaymentCo
             std::string("[transaction]\nstep = 0\nresult.50 = 90\nresult.53 = REDE\n"
                         "result.66 = APROVADA\nresult.67 = 1\nresult.68 = L90\nresult.69 = E90\n") +
             c.resposta);
-        nucleo.SetStatusVenda(stsLivre);
-        nucleo.DigitarValor(TCampoValor::ValorInicial, "50000");
-        nucleo.SetStatusVenda(stsEmPagamento);
-        nucleo.AdicionarPagamento("03", 100);
-        ASSERT_EQ(nucleo.Venda().Pagamentos.Count(), 1u) << Log();
-        EXPECT_EQ(nucleo.Venda().Pagamentos.Objects(0).ValorPago, Currency::FromCents(c.pago));
-        EXPECT_EQ(nucleo.Venda().TotalAcrescimo, Currency::FromCents(c.acrescimo));
-        EXPECT_EQ(nucleo.Venda().TotalDesconto, Currency::FromCents(c.desconto));
+        nucleo.Demonstracao().SetStatusVenda(stsLivre);
+        nucleo.Demonstracao().DigitarValor(TCampoValor::ValorInicial, "50000");
+        nucleo.Demonstracao().SetStatusVenda(stsEmPagamento);
+        nucleo.Demonstracao().AdicionarPagamento("03", 100);
+        ASSERT_EQ(nucleo.Demonstracao().Venda().Pagamentos.Count(), 1u) << Log();
+        EXPECT_EQ(nucleo.Demonstracao().Venda().Pagamentos.Objects(0).ValorPago, Currency::FromCents(c.pago));
+        EXPECT_EQ(nucleo.Demonstracao().Venda().TotalAcrescimo, Currency::FromCents(c.acrescimo));
+        EXPECT_EQ(nucleo.Demonstracao().Venda().TotalDesconto, Currency::FromCents(c.desconto));
         EXPECT_EQ(Texto("edTotalPago"), FormatarValor(Currency::FromCents(c.pago)));
         EXPECT_EQ(Status(), "EM PAGAMENTO");
     }

@@ -1,18 +1,14 @@
-// The demonstration sale of the operation page: its status and what each status enables, the
-// amounts, the payments and their grid, the end of the sale with its receipt, and the test buttons.
-
 #include "QuendoApp.h"
 
 #include "ComprovanteVenda.h"
-#include "MensagemErro.h"
+#include "Vinculados.h"
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "platform/Environment.h"
-#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -43,13 +39,6 @@ int Ordinal(TStatusVenda status) {
     return i;
 }
 
-constexpr const char* kRegua =
-    "....+....1....+....2....+....3....+....4....+....5....+....6....+....7....+....8";
-
-std::string Regua(int colunas) {
-    return platform::CutUtf8(kRegua, colunas > 0 ? static_cast<std::size_t>(colunas) : 0);
-}
-
 } // namespace
 
 const TEstadoTelaVenda& EstadoTelaVenda(TStatusVenda status) {
@@ -60,14 +49,21 @@ const char* NomeStatusVenda(TStatusVenda status) {
     return kNomesStatus[Ordinal(status)];
 }
 
+TVendaDemonstracao::TVendaDemonstracao(TQuendoApp& app, TInteracao& interacao, TTelaPrincipal& tela,
+                                       std::string arquivoVenda)
+    : fApp(app), fInteracao(interacao), fTela(tela),
+      FVenda(std::make_unique<TVenda>(std::move(arquivoVenda))) {}
+
+TVendaDemonstracao::~TVendaDemonstracao() = default;
+
 // ---------------------------------------------------------------------------------------------
 // Status and the operation button
 
-void TQuendoApp::SetStatusVenda(TStatusVenda status) {
+void TVendaDemonstracao::SetStatusVenda(TStatusVenda status) {
     if (status == fStatus)
         return;
     const TEstadoTelaVenda& estado = EstadoTelaVenda(status);
-    AdicionarLinhaLog(std::string("- StatusOperacao: ") + NomeStatusVenda(status));
+    fApp.AdicionarLinhaLog(std::string("- StatusOperacao: ") + NomeStatusVenda(status));
     fTela.ExibirStatusVenda(estado);
     SetTipoBotaoOperacao(kBotaoPorStatus[Ordinal(status)]);
     switch (status) {
@@ -91,26 +87,26 @@ void TQuendoApp::SetStatusVenda(TStatusVenda status) {
         FVenda->Gravar();
 }
 
-void TQuendoApp::SetTipoBotaoOperacao(TTipoBotaoOperacao tipo) {
+void TVendaDemonstracao::SetTipoBotaoOperacao(TTipoBotaoOperacao tipo) {
     if (tipo == fTipoBotao)
         return;
     fTipoBotao = tipo;
     fTela.AtualizarBotaoOperacao(tipo);
 }
 
-void TQuendoApp::ClicarBotaoOperacao() {
-    AdicionarLinhaLog("- btOperacaoClick");
+void TVendaDemonstracao::ClicarBotaoOperacao() {
+    fApp.AdicionarLinhaLog("- btOperacaoClick");
     switch (fTipoBotao) {
     case bopCancelarVenda:
         CancelarVenda();
         break;
     case bopCancelarEsperaTEF:
-        AdicionarLinhaLog(std::string("  ") + kOperacaoCanceladaPeloOperador);
-        fCanceladoPeloOperador = true;
+        fApp.AdicionarLinhaLog(std::string("  ") + kOperacaoCanceladaPeloOperador);
+        fApp.Eventos().PedirCancelamento();
         break;
     case bopLiberarCaixa:
         SetStatusVenda(stsLivre);
-        OvraTEFAPI1.LimparRespostasTEF();
+        fApp.OvraTEFAPI1.LimparRespostasTEF();
         break;
     case bopNaoExibir:
         break;
@@ -120,63 +116,63 @@ void TQuendoApp::ClicarBotaoOperacao() {
 // ---------------------------------------------------------------------------------------------
 // The page switch
 
-void TQuendoApp::Ativar() {
-    AdicionarLinhaLog("- Ativar");
-    GravarConfiguracao();
+void TVendaDemonstracao::Ativar() {
+    fApp.AdicionarLinhaLog("- Ativar");
+    fApp.GravarConfiguracao();
     try {
-        AtivarPosPrinter();
+        fApp.Impressao().AtivarPosPrinter();
     } catch (const std::exception& e) {
         // The sale runs without a printer: what would be printed is still shown.
-        TratarExcecao(e);
+        fApp.TratarExcecao(e);
     }
-    AtivarTEF();
+    fApp.AtivarTEF();
 }
 
-void TQuendoApp::Desativar() {
-    AdicionarLinhaLog("- Desativar");
-    OvraPosPrinter1.Desativar();
-    OvraTEFAPI1.DesInicializar();
+void TVendaDemonstracao::Desativar() {
+    fApp.AdicionarLinhaLog("- Desativar");
+    fApp.OvraPosPrinter1.Desativar();
+    fApp.OvraTEFAPI1.DesInicializar();
 }
 
-void TQuendoApp::IrParaOperacaoTEF() {
-    AdicionarLinhaLog("- IrParaOperacaoTEF");
+void TVendaDemonstracao::IrParaOperacaoTEF() {
+    fApp.AdicionarLinhaLog("- IrParaOperacaoTEF");
     Ativar();
 }
 
-void TQuendoApp::IrParaConfiguracao() {
-    AdicionarLinhaLog("- IrParaConfiguracao");
+void TVendaDemonstracao::IrParaConfiguracao() {
+    fApp.AdicionarLinhaLog("- IrParaConfiguracao");
     Desativar();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The sale on the screen
 
-void TQuendoApp::IniciarOperacao() {
+void TVendaDemonstracao::IniciarOperacao() {
     FVenda->Ler();
     const std::int32_t numero = FVenda->NumOperacao;
     FVenda->Clear();
     FVenda->NumOperacao = ProximoNumOperacao(numero);
     FVenda->DHInicio = platform::Now();
-    OvraTEFAPI1.LimparRespostasTEF();
-    fCanceladoPeloOperador = false;
+    fApp.OvraTEFAPI1.LimparRespostasTEF();
+    fApp.Eventos().EsquecerCancelamento();
 }
 
-void TQuendoApp::AtualizarCaixaLivreNaInterface() {
-    AdicionarLinhaLog("- AtualizarCaixaLivreNaInterface");
-    LimparMensagensTEF();
-    LimparImpressao();
+void TVendaDemonstracao::AtualizarCaixaLivreNaInterface() {
+    fApp.AdicionarLinhaLog("- AtualizarCaixaLivreNaInterface");
+    fApp.Eventos().LimparMensagensTEF();
+    fApp.Impressao().LimparImpressao();
     FVenda->Clear();
     AtualizarVendaNaInterface();
-    fCanceladoPeloOperador = false;
+    fApp.Eventos().EsquecerCancelamento();
 }
 
-void TQuendoApp::AtualizarVendaNaInterface() {
+void TVendaDemonstracao::AtualizarVendaNaInterface() {
     fTela.ExibirCabecalhoVenda(platform::ZeroPad(std::to_string(FVenda->NumOperacao), 6),
                                FormatarValor(FVenda->ValorInicial));
     AtualizarPagamentosVendaNaInterface();
 }
 
-void TQuendoApp::AtualizarPagamentosVendaNaInterface() {
+void TVendaDemonstracao::AtualizarPagamentosVendaNaInterface() {
     std::vector<TLinhaPagamento> linhas;
     auto& pagamentos = FVenda->Pagamentos;
     for (std::size_t i = 0; i < pagamentos.Count(); ++i) {
@@ -196,19 +192,19 @@ void TQuendoApp::AtualizarPagamentosVendaNaInterface() {
     AtualizarTotaisVendaNaInterface();
 }
 
-void TQuendoApp::AtualizarTotaisVendaNaInterface() {
+void TVendaDemonstracao::AtualizarTotaisVendaNaInterface() {
     const TVenda& v = *FVenda;
     fTela.ExibirTotaisVenda({FormatarValor(v.TotalDesconto), FormatarValor(v.TotalAcrescimo),
                              FormatarValor(v.TotalVenda()), FormatarValor(v.TotalPago()),
                              FormatarValor(v.Troco() > Currency() ? v.Troco() : Currency())});
 }
 
-TOvraTEFResp* TQuendoApp::AcharRespostaDoPagamento(int i) {
+TOvraTEFResp* TVendaDemonstracao::AcharRespostaDoPagamento(int i) {
     auto& pagamentos = FVenda->Pagamentos;
     if (i < 0 || static_cast<std::size_t>(i) >= pagamentos.Count())
         return nullptr;
     const TPagamento& p = pagamentos.Objects(static_cast<std::size_t>(i));
-    auto& respostas = OvraTEFAPI1.RespostasTEF();
+    auto& respostas = fApp.OvraTEFAPI1.RespostasTEF();
     const int j = respostas.AcharTransacao(p.Rede, p.NSU, "");
     return j >= 0 ? &respostas.Items(j) : nullptr;
 }
@@ -216,7 +212,7 @@ TOvraTEFResp* TQuendoApp::AcharRespostaDoPagamento(int i) {
 // ---------------------------------------------------------------------------------------------
 // Amounts and payments
 
-std::string TQuendoApp::DigitarValor(TCampoValor campo, const std::string& texto) {
+std::string TVendaDemonstracao::DigitarValor(TCampoValor campo, const std::string& texto) {
     Currency valor = ValorDigitado(texto);
     switch (campo) {
     case TCampoValor::ValorInicial:
@@ -244,12 +240,12 @@ std::string TQuendoApp::DigitarValor(TCampoValor campo, const std::string& texto
     return FormatarValor(valor);
 }
 
-void TQuendoApp::ClicarPagamentos() {
+void TVendaDemonstracao::ClicarPagamentos() {
     SetStatusVenda(stsEmPagamento);
     ClicarIncluir();
 }
 
-void TQuendoApp::ClicarIncluir() {
+void TVendaDemonstracao::ClicarIncluir() {
     const Currency troco = FVenda->Troco();
     TPagamentoIncluido pagamento;
     // The change's digits read as cents: while the sale is not paid, the amount still due.
@@ -257,17 +253,17 @@ void TQuendoApp::ClicarIncluir() {
         AdicionarPagamento(pagamento.Codigo, pagamento.Valor);
 }
 
-void TQuendoApp::ClicarExcluir(int linhaGrade) {
+void TVendaDemonstracao::ClicarExcluir(int linhaGrade) {
     ExcluirPagamento(linhaGrade - 1);
     SetStatusVenda(stsEmPagamento);
 }
 
-void TQuendoApp::RegistrarPagamento(const std::string& Indice, double AValor, bool tef) {
+void TVendaDemonstracao::RegistrarPagamento(const std::string& Indice, double AValor, bool tef) {
     TPagamento& p = FVenda->Pagamentos.New();
     p.TipoPagamento = Indice;
     p.ValorPago = Currency::FromDouble(AValor);
     if (tef) {
-        const TOvraTEFResp& r = OvraTEFAPI1.UltimaRespostaTEF();
+        const TOvraTEFResp& r = fApp.OvraTEFAPI1.UltimaRespostaTEF();
         p.NSU = r.NSU;
         p.Rede = r.Rede;
         p.RedeCNPJ = r.NFCeSAT().CNPJCredenciadora;
@@ -294,7 +290,7 @@ void TQuendoApp::RegistrarPagamento(const std::string& Indice, double AValor, bo
         FinalizarVenda();
 }
 
-void TQuendoApp::ExcluirPagamento(int i) {
+void TVendaDemonstracao::ExcluirPagamento(int i) {
     auto& pagamentos = FVenda->Pagamentos;
     if (i < 0 || static_cast<std::size_t>(i) >= pagamentos.Count())
         throw std::runtime_error("Indice de pagamento [" + std::to_string(i) + "] inválido");
@@ -308,8 +304,8 @@ void TQuendoApp::ExcluirPagamento(int i) {
                 "] já foi Confirmado.\r\nPara cancelar o mesmo, cancele Toda a Operação");
         // Copies: undoing the transaction rewrites the stored response.
         const std::string rede = r->Rede, nsu = r->NSU, finalizacao = r->Finalizacao;
-        EmChamada emChamada(fChamadasTEF);
-        OvraTEFAPI1.FinalizarTransacao(rede, nsu, finalizacao, tefstsErroDiverso);
+        const auto emChamada = fApp.ChamadaTEF();
+        fApp.OvraTEFAPI1.FinalizarTransacao(rede, nsu, finalizacao, tefstsErroDiverso);
     } else if (!p.NSU.empty()) {
         throw std::runtime_error("Transação TEF [" + p.NSU + "] não foi Localizada.");
     }
@@ -318,8 +314,8 @@ void TQuendoApp::ExcluirPagamento(int i) {
     AtualizarPagamentosVendaNaInterface();
 }
 
-void TQuendoApp::CancelarVenda() {
-    AdicionarLinhaLog("- CancelarVenda");
+void TVendaDemonstracao::CancelarVenda() {
+    fApp.AdicionarLinhaLog("- CancelarVenda");
     // The payments whose transaction the working folder holds: undoing the operation removes each
     // one it undid or cancelled at the host, whether or not the host asked to confirm that.
     auto& pagamentos = FVenda->Pagamentos;
@@ -336,8 +332,8 @@ void TQuendoApp::CancelarVenda() {
         AtualizarPagamentosVendaNaInterface();
     };
     try {
-        EmChamada emChamada(fChamadasTEF);
-        OvraTEFAPI1.CancelarOuEstornarTransacoesDiretorioTrabalho();
+        const auto emChamada = fApp.ChamadaTEF();
+        fApp.OvraTEFAPI1.CancelarOuEstornarTransacoesDiretorioTrabalho();
     } catch (...) {
         marcarDesfeitos();
         throw;
@@ -346,20 +342,20 @@ void TQuendoApp::CancelarVenda() {
     SetStatusVenda(stsCancelada);
 }
 
-void TQuendoApp::FinalizarVenda() {
-    ExibirRastro("=> 1 na finalizarvenda");
+void TVendaDemonstracao::FinalizarVenda() {
+    fApp.ExibirRastro("=> 1 na finalizarvenda");
     bool documentoOk = !SimularErroDoctoFiscal;
     try {
         for (;;) {
             if (documentoOk) {
-                ExibirRastro("=> 2 na finalizarvenda");
-                const std::string comprovante = ComprovanteVenda(*FVenda, OvraPosPrinter1.Colunas());
-                ExibirRastro("=> 3 na finalizarvenda");
-                EnviarParaImpressao(comprovante);
-                ExibirRastro("=> 4 na finalizarvenda");
-                ExibirRastro("=> 5 na finalizarvenda");
+                fApp.ExibirRastro("=> 2 na finalizarvenda");
+                const std::string comprovante = ComprovanteVenda(*FVenda, fApp.OvraPosPrinter1.Colunas());
+                fApp.ExibirRastro("=> 3 na finalizarvenda");
+                fApp.Impressao().EnviarParaImpressao(comprovante);
+                fApp.ExibirRastro("=> 4 na finalizarvenda");
+                fApp.ExibirRastro("=> 5 na finalizarvenda");
                 SetStatusVenda(stsFinalizada);
-                ExibirRastro("=> 7 na finalizarvenda");
+                fApp.ExibirRastro("=> 7 na finalizarvenda");
                 break;
             }
             switch (fInteracao.PerguntarSimNaoIgnorar("Falha no Documento Fiscal\r\nTentar Novamente ?")) {
@@ -375,136 +371,130 @@ void TQuendoApp::FinalizarVenda() {
             documentoOk = !SimularErroDoctoFiscal;
         }
     } catch (const std::exception& e) {
-        TratarExcecao(e);
-        ExibirRastro("=> 9 caiu na except na finalizarvenda...vai cancelar...");
+        fApp.TratarExcecao(e);
+        fApp.ExibirRastro("=> 9 caiu na except na finalizarvenda...vai cancelar...");
         CancelarVenda();
-        ExibirRastro("=> 9a retornou da cancelar na except na finalizarvenda...");
+        fApp.ExibirRastro("=> 9a retornou da cancelar na except na finalizarvenda...");
     }
-    ExibirRastro("=> 10 retornando da finalizarvenda");
+    fApp.ExibirRastro("=> 10 retornando da finalizarvenda");
+}
+
+std::string TVendaDemonstracao::NovoIdentificadorTransacao() {
+    FVenda->Ler();
+    FVenda->NumOperacao = ProximoNumOperacao(FVenda->NumOperacao);
+    FVenda->Gravar();
+    return std::to_string(FVenda->NumOperacao);
+}
+
+void TVendaDemonstracao::OperacaoAdministrativa() {
+    fApp.ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick vai IniciarOperacao;");
+    fApp.AdicionarLinhaLog("- btAdministrativoClick");
+    IniciarOperacao();
+    // Saved at once, so that every run uses its own transaction identifier.
+    FVenda->Gravar();
+    SetStatusVenda(stsOperacaoTEF);
+    try {
+        fApp.ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick vai "
+                          "OvraTEFAPI1.EfetuarAdministrativa(tefopAdministrativo)");
+        const auto emChamada = fApp.ChamadaTEF();
+        fRespostaDestaExecucao = true;
+        fApp.OvraTEFAPI1.EfetuarAdministrativa(tefopAdministrativo, "");
+        fApp.ExibirRastro("0 na TfrmTefConfig.btAdministrativoClick retornou da "
+                          "OvraTEFAPI1.EfetuarAdministrativa(tefopAdministrativo)");
+    } catch (...) {
+        SetStatusVenda(stsFinalizada);
+        fApp.Acoes().SucessoOperacao = fApp.OvraTEFAPI1.UltimaRespostaTEF().Sucesso;
+        throw;
+    }
+    SetStatusVenda(stsFinalizada);
+    fApp.Acoes().SucessoOperacao = fApp.OvraTEFAPI1.UltimaRespostaTEF().Sucesso;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Test buttons
+// Payments
 
-void TQuendoApp::TestarTEF() {
-    GravarConfiguracao();
-    const int gp = Config.GP >= 0 && Config.GP < kQuantidadeTiposTEF ? Config.GP : tefApiNenhum;
-    const std::string nome = OvraNome(static_cast<TOvraTEFAPITipo>(gp));
-    AdicionarLinhaLog("- btTestarTEFClick: " + nome);
-    // The test borrows the TEF API: whatever it started is released again, so the settings can
-    // still be changed afterwards (a started API refuses a new library).
-    const bool jaInicializado = OvraTEFAPI1.Inicializado();
-    const int errosAntes = fFinsComErroExibidos;
+namespace {
+
+struct TFormaTEF {
+    int Codigo;
+    TOvraTEFModalidadePagamento Modalidade;
+    TOvraTEFTiposCartao Cartoes;
+};
+
+const TFormaTEF kFormasTEF[] = {
+    {2, tefmpCheque, {}},
+    {3, tefmpCartao, {teftcCredito}},
+    {4, tefmpCartao, {teftcDebito}},
+    {5, tefmpCarteiraVirtual, {}},
+};
+
+const char* Verdade(bool b) {
+    return b ? "TRUE " : "FALSE ";
+}
+
+} // namespace
+
+void TVendaDemonstracao::AdicionarPagamento(const std::string& Indice, double AValor) {
+    bool Ok = false;
+    const int n = platform::ParseInt32(Indice).value_or(0);
+    const TFormaTEF* forma = nullptr;
+    for (const auto& f : kFormasTEF)
+        if (f.Codigo == n)
+            forma = &f;
     try {
-        AtivarTEF();
-        {
-            EmChamada emChamada(fChamadasTEF);
-            OvraTEFAPI1.EfetuarAdministrativa(tefopTesteComunicacao, "");
+        if (forma != nullptr) {
+            fApp.ExibirRastro("=>0 na AdicionarPagamento vai OvraTEFAPI1.EfetuarPagamento");
+            const bool venda = fApp.ModoExecucao() == "venda";
+            // In "venda" each run is an operation of its own; in the demonstration sale every
+            // payment shares the sale's number, so the sale's earlier responses stay.
+            const std::string identificador =
+                venda ? NovoIdentificadorTransacao() : std::to_string(FVenda->NumOperacao);
+            // Responses stored by earlier runs are not this payment's (pending ones stay).
+            if (venda) {
+                fApp.OvraTEFAPI1.LimparRespostasTEF();
+                fApp.Acoes().GravarPedidoEmCurso(identificador);
+            }
+            try {
+                const auto emChamada = fApp.ChamadaTEF();
+                fRespostaDestaExecucao = true;
+                Ok = fApp.OvraTEFAPI1.EfetuarPagamento(identificador, platform::Currency::FromDouble(AValor),
+                                                       forma->Modalidade, forma->Cartoes, tefmfNaoDefinido, 0,
+                                                       {});
+            } catch (const std::exception& e) {
+                fApp.TratarExcecao(e);
+                fApp.ExibirRastro("=>1 deu except na AdicionarPagamento apos OvraTEFAPI1.EfetuarPagamento");
+                Ok = false;
+            }
+            const TOvraTEFResp& r = fApp.OvraTEFAPI1.UltimaRespostaTEF();
+            fApp.ExibirRastro(
+                std::string("=>2 na AdicionarPagamento OvraTEFAPI1.UltimaRespostaTEF.Sucesso = ") +
+                Verdade(r.Sucesso));
+            fApp.ExibirRastro(
+                std::string("=>3 na AdicionarPagamento OvraTEFAPI1.UltimaRespostaTEF.TransacaoAprovada = ") +
+                Verdade(r.TransacaoAprovada()));
+            Ok = Ok && r.Sucesso && r.TransacaoAprovada();
+            fApp.ExibirRastro(std::string("=>5 na AdicionarPagamento Ok = ") + Verdade(Ok));
+        } else {
+            Ok = true;
         }
-        const TOvraTEFResp& r = OvraTEFAPI1.UltimaRespostaTEF();
-        if (r.Sucesso)
-            fInteracao.ExibirInformacao("TEF " + nome + " ATIVO");
-        else if (!r.TextoEspecialOperador.empty() && fFinsComErroExibidos == errosAntes)
-            // Once: the end of the operation may already have shown the operator why it failed.
-            fInteracao.ExibirErro(r.TextoEspecialOperador);
-    } catch (const std::exception& e) {
-        fInteracao.ExibirErro("Falha ao ativar TEF " + nome + "\r\n" + MensagemParaOperador(e));
+    } catch (...) {
+        fApp.ExibirRastro("=>5a na finally da AdicionarPagamento");
+        if (fApp.ModoExecucao() != "venda")
+            SetStatusVenda(stsEmPagamento);
+        fApp.ExibirRastro("=>5b na finally da AdicionarPagamento");
+        throw;
     }
-    if (!jaInicializado && OvraTEFAPI1.Inicializado()) {
-        try {
-            OvraTEFAPI1.DesInicializar();
-        } catch (const std::exception& e) {
-            TratarExcecao(e);
-        }
+    fApp.ExibirRastro("=>5a na finally da AdicionarPagamento");
+    if (fApp.ModoExecucao() != "venda")
+        SetStatusVenda(stsEmPagamento);
+    fApp.ExibirRastro("=>5b na finally da AdicionarPagamento");
+    fApp.ExibirRastro("=>5c vai preparar para retornar ...");
+    if (fApp.ModoExecucao() == "venda") {
+        fApp.ExibirRastro("=>6 vai gerar comprovantes apos OvraTEFAPI1.EfetuarPagamento");
+        fApp.Acoes().SucessoOperacao = Ok;
+        fApp.ExibirRastro(Ok ? "=>7 AdicionarPagamento OK " : "=>8 AdicionarPagamento FALHOU ");
+        return;
     }
-    SetStatusVenda(stsLivre);
-}
-
-void TQuendoApp::TestarPosPrinter() {
-    AdicionarLinhaLog("- btTestarPosPrinterClick");
-    try {
-        AtivarPosPrinter();
-        const int normal = OvraPosPrinter1.ColunasFonteNormal();
-        const int expandida = OvraPosPrinter1.ColunasFonteExpandida();
-        const int condensada = OvraPosPrinter1.ColunasFonteCondensada();
-        const std::string linhas[] = {
-            "</zera>",
-            "</linha_dupla>",
-            "FONTE NORMAL: " + std::to_string(normal) + " Colunas",
-            Regua(normal),
-            "<e>EXPANDIDO: " + std::to_string(expandida) + " Colunas",
-            Regua(expandida),
-            "</e><c>CONDENSADO: " + std::to_string(condensada) + " Colunas",
-            Regua(condensada),
-            "</c><n>FONTE NEGRITO</N>",
-            "<in>FONTE INVERTIDA</in>",
-            "<S>FONTE SUBLINHADA</s>",
-            "<i>FONTE ITALICO</i>",
-            "FONTE NORMAL",
-            "",
-            "TESTE DE ACENTOS. ÁÉÍÓÚáéíóú",
-            "",
-            "</corte_total>",
-        };
-        std::string pagina;
-        for (const auto& l : linhas)
-            pagina += l + "\r\n";
-        fTela.ExibirEnviarImpressora(true);
-        EnviarParaImpressao(pagina);
-        // The page has reached the printer only once its port closes cleanly; and a port kept open
-        // would answer the next test, made perhaps on another port, with this one's failure.
-        OvraPosPrinter1.Desativar();
-    } catch (const std::exception& e) {
-        try {
-            OvraPosPrinter1.Desativar();
-        } catch (const std::exception&) {
-            // Already reported below: it is the same port's failure.
-        }
-        fInteracao.ExibirErro("Falha ao ativar a Impressora\r\n" + MensagemParaOperador(e));
-    }
-}
-
-std::vector<TOvraPortaImpressora> TQuendoApp::AcharPortasImpressora() {
-    std::vector<TOvraPortaImpressora> portas = ProcurarPortasImpressora(OvraPosPrinter1.Device(), 64);
-    std::string maquina = platform::GetEnv("COMPUTERNAME").value_or("");
-    if (maquina.empty())
-        maquina = platform::GetEnv("HOSTNAME").value_or("localhost");
-    portas.push_back({"TCP:192.168.0.31:9100", dtTCP, {}});
-    portas.push_back({"\\\\" + maquina + "\\Epson", dtRawPrinter, {}});
-    portas.push_back({"c:\\temp\\ecf.txt", dtFile, {}});
-    return portas;
-}
-
-void TQuendoApp::MensagemPinPad() {
-    EmChamada emChamada(fChamadasTEF);
-    OvraTEFAPI1.ExibirMensagemPinPad("PROJETO OVRA|" +
-                                     platform::FormatDateTime("dd/mm hh:nn:ss", platform::Now()));
-}
-
-void TQuendoApp::SolicitarCPF() {
-    std::string cpf;
-    {
-        EmChamada emChamada(fChamadasTEF);
-        cpf = OvraTEFAPI1.ObterDadoPinPad(dpCPF, 30000);
-    }
-    if (!cpf.empty())
-        fInteracao.ExibirInformacao("CPF digitado: " + cpf);
-    else
-        fInteracao.ExibirInformacao("Falha ao Obter CPF no PinPad");
-}
-
-std::string TQuendoApp::CaminhoArquivoLog(const std::string& texto) const {
-    // "/" counts as a folder too, so a POSIX path is taken as written.
-    if (texto.find_first_of("\\/") != std::string::npos)
-        return texto;
-    return platform::IncludeTrailingPathDelimiter(platform::ApplicationDataDirectory()) + texto;
-}
-
-void TQuendoApp::ImprimirSaida(const std::string& texto) {
-    // The print-out area holds the TEF library's copies too.
-    SemImagensDeArquivo textoDeFora(OvraPosPrinter1);
-    OvraPosPrinter1.LimparBuffer();
-    for (const auto& linha : platform::SplitLines(texto))
-        OvraPosPrinter1.AdicionarLinhaBuffer(linha);
-    OvraPosPrinter1.Imprimir("");
+    if (Ok)
+        RegistrarPagamento(Indice, AValor, forma != nullptr);
 }
