@@ -5,7 +5,11 @@
 #     copy, the printed bytes, and the host's ledger and transcript;
 #   - "ativar" with the sale's TEF file left pending, as a run that ended between the host's
 #     approval and its confirmation leaves it: confirmed once (the host's ledger and transcript);
-#   - the same sale through the stand-in CliSiTef32I.dll.
+#   - the same sale through the stand-in CliSiTef32I.dll;
+#   - the installer (scripts/instalador-win32.sh) installs silently with the demonstration libraries,
+#     the installed quendo.exe --version, then its sale from a working folder of its own, with the
+#     sale's files in the user's data folder and nothing written in Program Files; the uninstaller
+#     leaves nothing of the program, its Start-menu entry or its registration.
 # Each side runs a portable copy (the program and its libraries, as a shop keeps them in a folder of
 # its own, from scripts/quendo-win32.sh and the gcc build) in a folder readied by
 # scripts/pasta-venda.sh: unattended, receipts to a file port, Brazilian regional settings.
@@ -70,14 +74,17 @@ preparar() {
   scripts/pasta-venda.sh "$1" "$3"
 }
 
-# run <folder> <linux|windows> <argument...>: quendo there, its output to saida.txt and erros.txt; prints the
+# run <folder> <linux|windows|instalado> <argument...>: quendo there (the installed one for
+# "instalado"), its output to saida.txt and erros.txt; prints the
 # exit code. A box left waiting for a person would end the run rather than the test command.
 rodar() {
   local pasta=$1 lado=$2 codigo=0
   shift 2
-  if [ "$lado" = windows ]; then
+  if [ "$lado" = windows ] || [ "$lado" = instalado ]; then
+    local programa=quendo.exe
+    [ "$lado" = windows ] || programa=$instalado\\quendo.exe
     (cd "$pasta" && PGWEBLIB_SCENARIO=cenario.txt CLISITEF_SCENARIO=cenario.txt \
-      timeout -k 5 120 wine quendo.exe "$@" >saida.txt 2>erros.txt) || codigo=$?
+      timeout -k 5 120 wine "$programa" "$@" >saida.txt 2>erros.txt) || codigo=$?
   else
     (cd "$pasta" && QT_QPA_PLATFORM=offscreen PGWEBLIB_SCENARIO=cenario.txt CLISITEF_SCENARIO=cenario.txt \
       timeout -k 5 120 ./quendo "$@" >saida.txt 2>erros.txt) || codigo=$?
@@ -148,6 +155,10 @@ venda() {
   done
   [ "$(grep -c '^C|' "$vendas/$biblioteca/windows/host-ledger.txt")" = 1 ] ||
     falhou "$biblioteca: the host's ledger holds no single confirmed payment"
+  # A portable copy, in a folder its user may write to, keeps its files beside itself.
+  for a in Venda.ini quendo.log tef; do
+    [ -e "$vendas/$biblioteca/windows/$a" ] || falhou "$biblioteca: the portable copy kept no $a beside itself"
+  done
 }
 
 echo "test: quendo.exe venda 03 ID 1999 through PGWebLib.dll, under Wine and on Linux"
@@ -181,3 +192,65 @@ echo "  confirmed once on both sides"
 echo "test: quendo.exe venda 03 ID 1999 through CliSiTef32I.dll, under Wine and on Linux"
 venda sitef
 echo "test: quendo.exe paid under Wine as quendo does on Linux"
+
+echo "test: the installer, silently under Wine"
+versao=$(sed -n 's/^project(Quendo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+setup=$build-win32/quendo-setup-$versao.exe
+[ -f "$setup" ] || falhou "$setup is missing (scripts/instalador-win32.sh $build-win32)"
+# Windows' own folders, as this Wine names them.
+janelas() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+instalado=$(janelas ProgramFiles)\\Quendo
+instaladoUnix=$(winepath -u "$instalado" 2>/dev/null)
+dados=$(winepath -u "$(janelas LOCALAPPDATA)\\quendo" 2>/dev/null)
+menu=$(winepath -u "$(janelas ProgramData)\\Microsoft\\Windows\\Start Menu\\Programs\\Quendo" 2>/dev/null)
+chave='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quendo'
+# What an earlier run left behind goes first: this one starts from a machine without Quendo.
+if [ -e "$instaladoUnix/desinstalar.exe" ]; then
+  wine "$instalado\\desinstalar.exe" /S >/dev/null 2>&1 || true
+  timeout 120 wineserver -w || true
+fi
+rm -rf "$instaladoUnix" "$dados" "$menu"
+
+timeout -k 5 300 wine "$setup" /S /DEMO >/dev/null 2>&1 || falhou "the silent install failed"
+# The installer hands its work to no other process, but Wine's own may still be writing.
+timeout 120 wineserver -w || true
+for arquivo in quendo.exe Qt6Core.dll Qt6Widgets.dll libstdc++-6.dll platforms/qwindows.dll \
+  desinstalar.exe PGWebLib.dll CliSiTef32I.dll cenarios/pgweb-credito-1999.txt; do
+  [ -f "$instaladoUnix/$arquivo" ] || falhou "installed without $arquivo"
+done
+[ -f "$menu/Quendo.lnk" ] || falhou "no Start-menu entry in $menu"
+wine reg query "$chave" /v UninstallString 2>/dev/null | grep -q 'desinstalar.exe' ||
+  falhou "the uninstaller is not registered in Add or remove programs"
+echo "  installed in $instalado, with its Start-menu entry and its uninstaller registered"
+
+trabalho=$vendas/instalado
+scripts/pasta-venda.sh "$trabalho" pgweb
+# Files by size and time, folders by name: the program finds out whether it may write in its folder
+# by making a file there that is gone when closed, which leaves the folder's time changed under Wine.
+listagem() { (cd "$instaladoUnix" && find . \( -type d -printf '%p/\n' \) -o -printf '%p %s %T@\n' | sort); }
+antes=$(listagem)
+versaoInstalada=$(cd "$trabalho" && timeout -k 5 120 wine "$instalado\\quendo.exe" --version 2>/dev/null | tr -d '\r')
+[ "$versaoInstalada" = "quendo $versao" ] || falhou "the installed quendo.exe --version says '$versaoInstalada'"
+codigo=$(rodar "$trabalho" instalado venda 03 ID 1999)
+[ "$codigo" = 0 ] || { cat "$trabalho/erros.txt" >&2; falhou "the installed quendo.exe's sale exited with $codigo"; }
+for a in tmp/tef_03_ID.txt impressora.prn host-ledger.txt; do
+  comparar "installed: $a" "$vendas/pgweb/linux/$a" "$trabalho/$a"
+done
+# The program's folder is not the user's: the sale file, the TEF log and the TEF folder are in the
+# user's data folder, and nothing was written beside the program.
+for a in Venda.ini quendo.log tef/PGWeb; do
+  [ -e "$dados/$a" ] || falhou "no $a in the user's data folder $dados"
+done
+depois=$(listagem)
+[ "$antes" = "$depois" ] ||
+  falhou "written in the program's folder: $(diff <(echo "$antes") <(echo "$depois") | head -n 5)"
+echo "  '$versaoInstalada' installed: sale approved, its files in %LOCALAPPDATA%\\quendo"
+
+timeout -k 5 120 wine "$instalado\\desinstalar.exe" /S >/dev/null 2>&1 || falhou "the silent uninstall failed"
+# The uninstaller runs from a copy of itself that it starts and does not wait for.
+timeout 120 wineserver -w || true
+[ ! -e "$instaladoUnix" ] || falhou "left after the uninstall: $(cd "$instaladoUnix" && find . | head -n 5)"
+[ ! -e "$menu" ] || falhou "the Start-menu entry is left after the uninstall"
+! wine reg query "$chave" >/dev/null 2>&1 || falhou "the uninstaller is still registered"
+[ -f "$dados/Venda.ini" ] || falhou "the uninstall removed the user's data"
+echo "  uninstalled: the program's folder, its Start-menu entry and its registration gone; the user's data kept"

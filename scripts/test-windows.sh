@@ -6,7 +6,8 @@
 #           a zip of the DLLs and test programs in <build>-win64/quendo-windows-x64.zip;
 #   32-bit  quendo.exe and its folder against the cached Qt for MinGW (scripts/quendo-win32.sh, which
 #           cross-builds Qt once per machine), then its sales under 32-bit Wine compared with the
-#           Linux quendo's (scripts/test-windows-app.sh): the vendors' stdcall entry points run.
+#           Linux quendo's, and its installer (scripts/instalador-win32.sh) installed, run and removed
+#           under Wine (scripts/test-windows-app.sh): the vendors' stdcall entry points run.
 #   scripts/test-windows.sh [build prefix, default build/test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,4 +61,5 @@ scripts/zip-windows.sh "$build-win64"
 
 echo "test: windows x86 in $build-win32 (quendo.exe)"
 scripts/quendo-win32.sh "$build-win32"
+scripts/instalador-win32.sh "$build-win32"
 scripts/test-windows-app.sh "$build"
