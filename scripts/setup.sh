@@ -27,6 +27,11 @@ packages=(
   # the 64-bit tests; 32-bit Wine (from the i386 architecture, added below) runs quendo.exe, which is
   # 32-bit because the vendors' TEF libraries are, and NSIS builds its installer
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 nsis
+  # Wine's own fonts (Tahoma behind Windows' "MS Shell Dlg", copied into the 32-bit prefix by
+  # scripts/wine32.sh): without them Qt under Wine draws no text in its line edits. The README's
+  # Windows pictures are taken with xwd (x11-apps), xwininfo (x11-utils) and netpbm
+  # (scripts/captura-tela-windows.sh)
+  fonts-wine x11-apps x11-utils netpbm
   # the Debian packages: dpkg-shlibdeps finds the program's library dependencies, lintian checks them
   # (scripts/pacote-deb.sh)
   dpkg-dev lintian

@@ -50,8 +50,7 @@ export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=pt_BR.UTF-8
-[ -d "$WINEPREFIX" ] || wine wineboot --init >/dev/null 2>&1
-timeout 120 wineserver -w || wineserver -k 2>/dev/null || true
+scripts/wine32.sh
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 vendas=$raiz/$build-win32/vendas
