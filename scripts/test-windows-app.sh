@@ -48,7 +48,9 @@ cmake --build "$linux" -j "$(nproc)" --target quendo pgweblib_standin clisitef_s
 export WINEPREFIX=$raiz/$build-win32/wine
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger for a crash (Wine's would wait for someone): a vendor entry point called with the wrong
+# calling convention ends the run at once, with its fault on standard error.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export LC_ALL=pt_BR.UTF-8
 scripts/wine32.sh
 trap 'wineserver -k 2>/dev/null || true' EXIT
