@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job in one command, needing no one at the screen: installs what is missing, builds quendo
 # (GCC, Release, in build/demo) and the stand-in PayGo Web library, makes a demo folder with its own
-# "Quendo.ini" (trace boxes off, receipts to a file printer port) and an approval scenario, runs
+# "Quendo.ini" (trace boxes off, unattended, receipts to a file printer port) and an approval
+# scenario (scripts/pasta-venda.sh), runs
 #   quendo venda 03 DEMO<timestamp> 1999
 # there, and tells the result line, the exit code and where the receipts and the log copy went.
 #   scripts/demo-venda.sh [demo folder, default build/demo/venda]
@@ -26,42 +27,11 @@ demo=$(cd "$demo" && pwd)
 # A portable copy: in a folder its user may write to, the program keeps its TEF folder, TEF log and
 # sale file beside itself (an installed one keeps them in the user's data folder).
 cp "$build/app/quendo" "$demo/quendo"
-# A fresh host for each demonstration: the same request numbers come again.
-rm -f "$demo/host-ledger.txt" "$demo/host-transcript.txt"
+# "Quendo.ini" (trace boxes off, unattended, receipts to impressora.prn) and the scenario: the host
+# approves a credit payment of 19,99 that asks to be confirmed, with both receipt copies. A fresh
+# host for each demonstration: the same request numbers come again.
+scripts/pasta-venda.sh "$demo" pgweb
 impressora=$demo/impressora.prn
-: >"$impressora"
-
-cat >"$demo/Quendo.ini" <<EOF
-[TEF]
-GP=1
-ImpressaoViaCliente=0
-[Quendo]
-ExibirRastro=0
-[PosPrinter]
-Modelo=1
-Porta=FILE:$impressora
-Colunas=48
-EOF
-
-# The host approves a credit payment of 19,99 that asks to be confirmed, with both receipt copies.
-cat >"$demo/cenario.txt" <<EOF
-ledger = $demo/host-ledger.txt
-transcript = $demo/host-transcript.txt
-[transaction]
-expect.37 = 1999
-step = 0
-result.37 = 1999
-result.50 = 1001
-result.53 = DEMOREDE
-result.54 = LOJA DEMO
-result.66 = APROVADA
-result.67 = 1
-result.68 = 123456
-result.69 = 987654
-result.70 = A1B2C3
-result.84 = VIA DO CLIENTE\x0D\x0ACREDITO A VISTA\x0D\x0AVALOR: R\$ 19,99\x0D\x0ATRANSACAO APROVADA
-result.83 = VIA DO ESTABELECIMENTO\x0D\x0ACREDITO A VISTA\x0D\x0AVALOR: R\$ 19,99\x0D\x0AAUT: A1B2C3
-EOF
 
 id=DEMO$(date -u +%Y%m%d%H%M%S)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -60,7 +60,8 @@ while [ ${#pendentes[@]} -gt 0 ]; do
   arquivo=${pendentes[0]}
   pendentes=("${pendentes[@]:1}")
   [ -e "$arquivo" ] || continue
-  for dll in $($triple-objdump -p "$arquivo" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+  # objdump's headings in English whatever the caller's locale (the tests run under pt_BR).
+  for dll in $(LC_ALL=C $triple-objdump -p "$arquivo" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     [ -e "$saida/$dll" ] && continue
     for dir in "${procura[@]}"; do
       if [ -e "$dir/$dll" ]; then

@@ -24,19 +24,38 @@ packages=(
   # the receipt preview: its PNG pictures, and a second reader of its bar codes in the tests
   libpng-dev zbar-tools
   # the Windows cross builds (MinGW-w64 with posix threads, GoogleTest's source) and Wine, which runs
-  # the 64-bit tests
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
+  # the 64-bit tests; 32-bit Wine (from the i386 architecture, added below) runs quendo.exe, which is
+  # 32-bit because the vendors' TEF libraries are, and NSIS builds its installer
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 nsis
+  # Wine's own fonts (Tahoma behind Windows' "MS Shell Dlg", copied into the 32-bit prefix by
+  # scripts/wine32.sh): without them Qt under Wine draws no text in its line edits. The README's
+  # Windows pictures are taken with xwd (x11-apps), xwininfo (x11-utils) and netpbm
+  # (scripts/captura-tela-windows.sh)
+  fonts-wine x11-apps x11-utils netpbm
   # the Debian packages: dpkg-shlibdeps finds the program's library dependencies, lintian checks them
   # (scripts/pacote-deb.sh)
   dpkg-dev lintian
 )
+
+# wine32 is an i386 package: dpkg must know the architecture before apt can find it (the next apt
+# update then fetches its package lists).
+added_arch=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: the i386 architecture is missing (run as root to add it; 32-bit Wine needs it)" >&2
+    exit 1
+  fi
+  echo "setup: adding the i386 architecture"
+  dpkg --add-architecture i386
+  added_arch=1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
+if [ ${#missing[@]} -gt 0 ] || [ "$added_arch" -eq 1 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "setup: missing packages: ${missing[*]} (run as root to install them)" >&2
     exit 1

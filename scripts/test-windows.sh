@@ -4,7 +4,10 @@
 #           the TEF file and the sale file written by the Windows build compared, byte for byte,
 #           with the Linux build's (the gcc build in <build>-gcc, built here if it is missing);
 #           a zip of the DLLs and test programs in <build>-win64/quendo-windows-x64.zip;
-#   32-bit  the libraries and stand-ins compile and link (the vendors' stdcall entry points).
+#   32-bit  quendo.exe and its folder against the cached Qt for MinGW (scripts/quendo-win32.sh, which
+#           cross-builds Qt once per machine), then its sales under 32-bit Wine compared with the
+#           Linux quendo's, and its installer (scripts/instalador-win32.sh) installed, run and removed
+#           under Wine (scripts/test-windows-app.sh): the vendors' stdcall entry points run.
 #   scripts/test-windows.sh [build prefix, default build/test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,7 +59,7 @@ echo "test: TEF file and sale file equal, byte for byte"
 echo "test: windows zip"
 scripts/zip-windows.sh "$build-win64"
 
-echo "test: windows x86 in $build-win32 (compiles and links)"
-cmake -S . -B "$build-win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DQUENDO_APP=OFF -DQUENDO_BENCH=OFF -DQUENDO_TESTS=OFF >/dev/null
-cmake --build "$build-win32" -j "$jobs"
+echo "test: windows x86 in $build-win32 (quendo.exe)"
+scripts/quendo-win32.sh "$build-win32"
+scripts/instalador-win32.sh "$build-win32"
+scripts/test-windows-app.sh "$build"

@@ -25,7 +25,9 @@ std::vector<Lancamento> LerLivro(const std::string& arquivo) {
 void GravarLivro(const std::string& arquivo, const std::vector<Lancamento>& livro) {
     if (arquivo.empty())
         return;
-    std::ofstream f(arquivo, std::ios::trunc);
+    // Lines end in LF on every system (no text mode): the ledgers of a Linux and a Windows run of the
+    // same sale are compared byte for byte.
+    std::ofstream f(arquivo, std::ios::trunc | std::ios::binary);
     for (const Lancamento& l : livro) {
         f << l.estado;
         for (const std::string& campo : l.campos)

@@ -7,8 +7,9 @@ namespace roteiro {
 int Transcrever(const std::string& arquivo, const std::string& chamada, int resultado,
                 const std::string& nota) {
     if (!arquivo.empty()) {
-        // Opened and closed per line, so that a killed process leaves every line it wrote.
-        if (FILE* f = std::fopen(arquivo.c_str(), "a")) {
+        // Opened and closed per line, so that a killed process leaves every line it wrote; lines end
+        // in LF on every system, so that a Linux and a Windows run's transcripts compare.
+        if (FILE* f = std::fopen(arquivo.c_str(), "ab")) {
             std::fprintf(f, "%s = %d%s%s\n", chamada.c_str(), resultado, nota.empty() ? "" : " ",
                          nota.c_str());
             std::fclose(f);
