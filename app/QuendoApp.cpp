@@ -852,7 +852,9 @@ void TQuendoApp::AcrescentarAoPreview(const std::string& bytes) {
         fBytesPreview.clear();
     fBytesPreview += bytes;
     fTela.ExibirPreview(preview::RenderizarEscPos(
-        fBytesPreview, preview::LarguraDoPapel(OvraPosPrinter1.ColunasFonteNormal())));
+        fBytesPreview,
+        preview::TOvraPreviewOpcoes{preview::LarguraDoPapel(OvraPosPrinter1.ColunasFonteNormal()),
+                                    preview::DialetoDoModelo(OvraPosPrinter1.Modelo())}));
 }
 
 SemImagensDeArquivo::SemImagensDeArquivo(TOvraPosPrinter& impressora)

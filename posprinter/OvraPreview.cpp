@@ -55,7 +55,11 @@ bool EscreverLinhas(png_structp png, png_infop info, const TOvraPreviewImagem& i
 } // namespace
 
 TOvraPreviewImagem RenderizarEscPos(std::string_view bytes, int largura) {
-    return DecodificarEscPos(bytes, largura);
+    return DecodificarEscPos(bytes, largura, TOvraPreviewDialeto::EscPos);
+}
+
+TOvraPreviewImagem RenderizarEscPos(std::string_view bytes, const TOvraPreviewOpcoes& opcoes) {
+    return DecodificarEscPos(bytes, opcoes.Largura, opcoes.Dialeto);
 }
 
 std::string PreviewParaPng(const TOvraPreviewImagem& imagem) {

@@ -28,54 +28,33 @@ std::uint16_t LE2(std::string_view s, std::size_t i) {
 }
 
 // Reads a printer's byte stream command by command and has the paper, the text and the symbols drawn.
+// Reads a printer's byte stream command by command and has the paper, the text and the symbols drawn.
 class Decodificador {
 public:
-    explicit Decodificador(int largura) : fPapel(largura) { Zerar(); }
+    Decodificador(std::string_view bytes, int largura, TOvraPreviewDialeto dialeto)
+        : fPapel(largura), fLer(bytes, fPapel), fCtx{fLer, fPapel, fEstado},
+          fDialeto(CriarLeitorDialeto(dialeto)) {
+        fCtx.Zerar();
+    }
 
-    TOvraPreviewImagem Renderizar(std::string_view bytes) {
-        fDados = bytes;
-        fPos = 0;
-        while (fPos < fDados.size() && !fPapel.Cheio())
+    TOvraPreviewImagem Renderizar() {
+        while (fLer.pos < fLer.dados.size() && !fPapel.Cheio())
             Comando();
-        return fPapel.Terminar(fDados.size());
+        return fPapel.Terminar(fLer.dados.size());
     }
 
 private:
-    // ---- Reading the input: every read is checked against its end. --------------------------------
-
-    bool Tem(std::size_t n) const { return fDados.size() - fPos >= n; }
-    unsigned char Byte(std::size_t deslocamento) const {
-        return static_cast<unsigned char>(fDados[fPos + deslocamento]);
-    }
-
-    // The command at fInicio needs more bytes than the input has: its bytes are shown and reading
-    // ends.
-    void Truncado() {
-        constexpr std::size_t kMostrados = 16;
-        const std::size_t resto = fDados.size() - fInicio;
-        for (std::size_t i = 0; i < std::min(resto, kMostrados); ++i)
-            fPapel.MarcaByte(static_cast<unsigned char>(fDados[fInicio + i]));
-        if (resto > kMostrados)
-            fPapel.Faixa(U"+" + Numero(resto - kMostrados) + U" BYTES", false);
-        fPos = fDados.size();
-    }
-
-    // The command at fInicio is not one this renderer knows: its first byte is shown and reading
-    // goes on with the next, which then prints as what it is.
-    void Desconhecido() {
-        fPapel.MarcaByte(static_cast<unsigned char>(fDados[fInicio]));
-        fPos = fInicio + 1;
-    }
-
     void Comando() {
-        fInicio = fPos;
-        fPapel.ComecarComando(fInicio);
-        const unsigned char b = Byte(0);
-        ++fPos;
+        fLer.inicio = fLer.pos;
+        fPapel.ComecarComando(fLer.inicio);
+        const unsigned char b = fLer.Byte(0);
+        ++fLer.pos;
         if (b >= 0x20) {
-            DesenharCaractere(fPapel, fEstilo, Tabela(fPagina)[b]);
+            DesenharCaractere(fPapel, fEstado.estilo, Tabela(fEstado.pagina)[b]);
             return;
         }
+        if (fDialeto && fDialeto->Controle(b, fCtx))
+            return;
         switch (b) {
         case LF:
             fPapel.ImprimirLinha(true, fPapel.EspacoLinha());
@@ -83,7 +62,7 @@ private:
         case CR:
             return; // with automatic line feed off, as our printers are set, CR does nothing
         case HT:
-            Tabular(fPapel, fEstilo, fTabs);
+            Tabular(fPapel, fEstado.estilo, fEstado.tabs);
             return;
         case FF:
             if (fPapel.EmPagina())
@@ -92,10 +71,10 @@ private:
                 fPapel.ImprimirLinha(false, 0);
             return;
         case SI:
-            fEstilo.fonteB = true;
+            fEstado.estilo.fonteB = true;
             return;
         case DC2:
-            fEstilo.fonteB = false;
+            fEstado.estilo.fonteB = false;
             return;
         case CAN:
             fPapel.LimparLinha();
@@ -111,50 +90,43 @@ private:
         case DLE:
             return Dle();
         default:
-            return Desconhecido();
+            return fLer.Desconhecido();
         }
     }
 
-    // A command with one parameter byte: the byte goes to `acao`, or the command was cut short.
-    template <typename Acao> void Parametro(Acao&& acao) {
-        if (!Tem(1))
-            return Truncado();
-        const unsigned char n = Byte(0);
-        ++fPos;
-        acao(n);
-    }
-
     void Esc() {
-        if (!Tem(1))
-            return Truncado();
-        const unsigned char c = Byte(0);
-        ++fPos;
+        if (!fLer.Tem(1))
+            return fLer.Truncado();
+        const unsigned char c = fLer.Byte(0);
+        ++fLer.pos;
+        if (fDialeto && fDialeto->Esc(c, fCtx))
+            return;
         switch (c) {
         case '@':
             fPapel.LimparLinha();
             if (fPapel.EmPagina())
                 fPapel.SairDaPagina();
-            Zerar();
+            fCtx.Zerar();
             return;
         case '!':
-            return Parametro([&](unsigned char n) {
-                fEstilo.fonteB = n & 0x01;
-                fEstilo.negrito = n & 0x08;
-                fEstilo.alturaMult = (n & 0x10) ? 2 : 1;
-                fEstilo.larguraMult = (n & 0x20) ? 2 : 1;
-                fEstilo.sublinhado = (n & 0x80) ? 1 : 0;
+            return fCtx.Parametro([&](unsigned char n) {
+                fEstado.estilo.fonteB = n & 0x01;
+                fEstado.estilo.negrito = n & 0x08;
+                fEstado.estilo.alturaMult = (n & 0x10) ? 2 : 1;
+                fEstado.estilo.larguraMult = (n & 0x20) ? 2 : 1;
+                fEstado.estilo.sublinhado = (n & 0x80) ? 1 : 0;
             });
         case 'E':
         case 'G':
-            return Parametro([&](unsigned char n) { fEstilo.negrito = n & 0x01; });
+            return fCtx.Parametro([&](unsigned char n) { fEstado.estilo.negrito = n & 0x01; });
         case '-':
-            return Parametro([&](unsigned char n) {
-                fEstilo.sublinhado = (n & 0x0F) > 2 ? fEstilo.sublinhado : (n & 0x0F);
+            return fCtx.Parametro([&](unsigned char n) {
+                fEstado.estilo.sublinhado = (n & 0x0F) > 2 ? fEstado.estilo.sublinhado : (n & 0x0F);
             });
         case 'M':
-            return Parametro([&](unsigned char n) { fEstilo.fonteB = (n & 0x0F) != 0; });
+            return fCtx.Parametro([&](unsigned char n) { fEstado.estilo.fonteB = (n & 0x0F) != 0; });
         case 'a':
-            return Parametro([&](unsigned char n) {
+            return fCtx.Parametro([&](unsigned char n) {
                 if ((n & 0x0F) <= 2)
                     fPapel.SetAlinhamento(n & 0x0F);
             });
@@ -162,24 +134,24 @@ private:
             fPapel.SetEspacoLinha(kEspacoPadrao);
             return;
         case '3':
-            return Parametro([&](unsigned char n) { fPapel.SetEspacoLinha(n); });
+            return fCtx.Parametro([&](unsigned char n) { fPapel.SetEspacoLinha(n); });
         case ' ':
-            return Parametro([&](unsigned char n) { fEstilo.espacoDireita = n; });
+            return fCtx.Parametro([&](unsigned char n) { fEstado.estilo.espacoDireita = n; });
         case 't':
-            return Parametro([&](unsigned char n) {
+            return fCtx.Parametro([&](unsigned char n) {
                 if (auto p = PaginaDoComando(n))
-                    fPagina = *p;
+                    fEstado.pagina = *p;
                 else
                     fPapel.Faixa(U"TABELA DE CARACTERES " + Numero(n), false, TOvraPreviewMarca::Desconhecido,
                                  n);
             });
         case 'd':
-            return Parametro([&](unsigned char n) {
+            return fCtx.Parametro([&](unsigned char n) {
                 fPapel.ImprimirLinha(false, 0);
                 fPapel.Avancar(n * fPapel.EspacoLinha());
             });
         case 'J':
-            return Parametro([&](unsigned char n) { fPapel.ImprimirLinha(true, n); });
+            return fCtx.Parametro([&](unsigned char n) { fPapel.ImprimirLinha(true, n); });
         case 'K':
         case 'e':
         case 'R':
@@ -190,25 +162,25 @@ private:
         case 'r':
         case '%':
         case '?':
-            return Parametro([](unsigned char) {});
+            return fCtx.Parametro([](unsigned char) {});
         case 'c':
-            if (!Tem(2))
-                return Truncado();
-            fPos += 2;
+            if (!fLer.Tem(2))
+                return fLer.Truncado();
+            fLer.pos += 2;
             return;
         case 'p':
-            if (!Tem(3))
-                return Truncado();
+            if (!fLer.Tem(3))
+                return fLer.Truncado();
             {
-                const int gaveta = (Byte(0) & 0x01) + 1;
-                fPos += 3;
+                const int gaveta = (fLer.Byte(0) & 0x01) + 1;
+                fLer.pos += 3;
                 fPapel.Faixa(U"GAVETA " + Numero(gaveta), false, TOvraPreviewMarca::Gaveta, gaveta);
             }
             return;
         case 'B':
-            if (!Tem(2))
-                return Truncado();
-            fPos += 2;
+            if (!fLer.Tem(2))
+                return fLer.Truncado();
+            fLer.pos += 2;
             fPapel.Faixa(U"BIPE", false, TOvraPreviewMarca::Bipe);
             return;
         case 'i':
@@ -216,17 +188,17 @@ private:
         case 'm':
             return fPapel.Corte(false);
         case '$':
-            if (!Tem(2))
-                return Truncado();
-            fPapel.SetX(std::min<int>(LE2(fDados, fPos), fPapel.AreaLargura()));
-            fPos += 2;
+            if (!fLer.Tem(2))
+                return fLer.Truncado();
+            fPapel.SetX(std::min<int>(LE2(fLer.dados, fLer.pos), fPapel.AreaLargura()));
+            fLer.pos += 2;
             return;
         case '\\':
-            if (!Tem(2))
-                return Truncado();
-            fPapel.SetX(std::clamp(fPapel.X() + static_cast<std::int16_t>(LE2(fDados, fPos)), 0,
+            if (!fLer.Tem(2))
+                return fLer.Truncado();
+            fPapel.SetX(std::clamp(fPapel.X() + static_cast<std::int16_t>(LE2(fLer.dados, fLer.pos)), 0,
                                    fPapel.AreaLargura()));
-            fPos += 2;
+            fLer.pos += 2;
             return;
         case 'D':
             return Tabulacoes();
@@ -248,74 +220,76 @@ private:
                 fPapel.ImprimirPagina(false);
             return;
         case 'T':
-            return Parametro([](unsigned char) {});
+            return fCtx.Parametro([](unsigned char) {});
         case 'W':
-            if (!Tem(8))
-                return Truncado();
-            fPapel.SetAreaDaPagina(LE2(fDados, fPos), LE2(fDados, fPos + 2), LE2(fDados, fPos + 4),
-                                   LE2(fDados, fPos + 6));
-            fPos += 8;
+            if (!fLer.Tem(8))
+                return fLer.Truncado();
+            fPapel.SetAreaDaPagina(LE2(fLer.dados, fLer.pos), LE2(fLer.dados, fLer.pos + 2),
+                                   LE2(fLer.dados, fLer.pos + 4), LE2(fLer.dados, fLer.pos + 6));
+            fLer.pos += 8;
             return;
         default:
-            return Desconhecido();
+            return fLer.Desconhecido();
         }
     }
 
     void Gs() {
-        if (!Tem(1))
-            return Truncado();
-        const unsigned char c = Byte(0);
-        ++fPos;
+        if (!fLer.Tem(1))
+            return fLer.Truncado();
+        const unsigned char c = fLer.Byte(0);
+        ++fLer.pos;
+        if (fDialeto && fDialeto->Gs(c, fCtx))
+            return;
         switch (c) {
         case '!':
-            return Parametro([&](unsigned char n) {
-                fEstilo.larguraMult = ((n >> 4) & 0x07) + 1;
-                fEstilo.alturaMult = (n & 0x07) + 1;
+            return fCtx.Parametro([&](unsigned char n) {
+                fEstado.estilo.larguraMult = ((n >> 4) & 0x07) + 1;
+                fEstado.estilo.alturaMult = (n & 0x07) + 1;
             });
         case 'B':
-            return Parametro([&](unsigned char n) { fEstilo.invertido = n & 0x01; });
+            return fCtx.Parametro([&](unsigned char n) { fEstado.estilo.invertido = n & 0x01; });
         case 'H':
-            return Parametro([&](unsigned char n) { fPosicaoHri = n & 0x03; });
+            return fCtx.Parametro([&](unsigned char n) { fEstado.posicaoHri = n & 0x03; });
         case 'f':
-            return Parametro([&](unsigned char n) { fHriFonteB = (n & 0x0F) == 1; });
+            return fCtx.Parametro([&](unsigned char n) { fEstado.hriFonteB = (n & 0x0F) == 1; });
         case 'h':
-            return Parametro([&](unsigned char n) { fAlturaBarras = std::max<int>(n, 1); });
+            return fCtx.Parametro([&](unsigned char n) { fEstado.alturaBarras = std::max<int>(n, 1); });
         case 'w':
-            return Parametro([&](unsigned char n) {
+            return fCtx.Parametro([&](unsigned char n) {
                 if (n >= 1 && n <= 6)
-                    fModuloBarras = n;
+                    fEstado.moduloBarras = n;
             });
         case 'I':
         case 'r':
         case 'a':
         case 'b':
         case 'E':
-            return Parametro([](unsigned char) {});
+            return fCtx.Parametro([](unsigned char) {});
         case 'L':
         case 'W':
         case '$':
         case '\\':
         case 'P':
-            if (!Tem(2))
-                return Truncado();
+            if (!fLer.Tem(2))
+                return fLer.Truncado();
             // The left margin and the area's width belong to the standard mode; the vertical position
             // to page mode.
             if (c == 'L' && !fPapel.EmPagina())
-                fPapel.SetMargem(LE2(fDados, fPos));
+                fPapel.SetMargem(LE2(fLer.dados, fLer.pos));
             else if (c == 'W' && !fPapel.EmPagina())
-                fPapel.SetAreaLargura(LE2(fDados, fPos));
+                fPapel.SetAreaLargura(LE2(fLer.dados, fLer.pos));
             else if (c == '$' && fPapel.EmPagina())
                 // What is already in the line stays where it was; the horizontal position holds.
-                fPapel.SetYNaPagina(LE2(fDados, fPos));
-            fPos += 2;
+                fPapel.SetYNaPagina(LE2(fLer.dados, fLer.pos));
+            fLer.pos += 2;
             return;
         case 'V':
-            return Parametro([&](unsigned char m) {
+            return fCtx.Parametro([&](unsigned char m) {
                 if (m == 65 || m == 66) {
-                    if (!Tem(1))
-                        return Truncado();
-                    const unsigned char n = Byte(0);
-                    ++fPos;
+                    if (!fLer.Tem(1))
+                        return fLer.Truncado();
+                    const unsigned char n = fLer.Byte(0);
+                    ++fLer.pos;
                     fPapel.ImprimirLinha(false, 0);
                     fPapel.Avancar(n);
                     return fPapel.Corte(m == 65);
@@ -324,7 +298,7 @@ private:
                     return fPapel.Corte(true);
                 if (m == 1 || m == 49)
                     return fPapel.Corte(false);
-                return Desconhecido();
+                return fLer.Desconhecido();
             });
         case 'v':
             return RasterGsV();
@@ -336,31 +310,31 @@ private:
         case '*':
             return DefinirImagemGs();
         case '/':
-            return Parametro([&](unsigned char m) {
-                if (fImagemGs)
-                    fPapel.Imprimir(Ampliar(*fImagemGs, Escala(m, 1), Escala(m, 2)));
+            return fCtx.Parametro([&](unsigned char m) {
+                if (fEstado.imagemGs)
+                    fPapel.Imprimir(Ampliar(*fEstado.imagemGs, Escala(m, 1), Escala(m, 2)));
                 else
                     fPapel.Faixa(U"IMAGEM NÃO DEFINIDA", false, TOvraPreviewMarca::Desconhecido, GS);
             });
         default:
-            return Desconhecido();
+            return fLer.Desconhecido();
         }
     }
 
     void Fs() {
-        if (!Tem(1))
-            return Truncado();
-        const unsigned char c = Byte(0);
-        ++fPos;
+        if (!fLer.Tem(1))
+            return fLer.Truncado();
+        const unsigned char c = fLer.Byte(0);
+        ++fLer.pos;
         switch (c) {
         case 'p': {
-            if (!Tem(2))
-                return Truncado();
-            const int n = Byte(0);
-            const unsigned char m = Byte(1);
-            fPos += 2;
-            auto it = fImagensFs.find(n);
-            if (it == fImagensFs.end())
+            if (!fLer.Tem(2))
+                return fLer.Truncado();
+            const int n = fLer.Byte(0);
+            const unsigned char m = fLer.Byte(1);
+            fLer.pos += 2;
+            auto it = fEstado.imagensFs.find(n);
+            if (it == fEstado.imagensFs.end())
                 return fPapel.Faixa(U"LOGO " + Numero(n), false, TOvraPreviewMarca::Desconhecido, FS);
             return fPapel.Imprimir(Ampliar(it->second, Escala(m, 1), Escala(m, 2)));
         }
@@ -373,64 +347,88 @@ private:
         case '-':
         case 'C':
         case 'W':
-            if (!Tem(1))
-                return Truncado();
-            ++fPos;
+            if (!fLer.Tem(1))
+                return fLer.Truncado();
+            ++fLer.pos;
             return;
         case 'S':
-            if (!Tem(2))
-                return Truncado();
-            fPos += 2;
+            if (!fLer.Tem(2))
+                return fLer.Truncado();
+            fLer.pos += 2;
             return;
         default:
-            return Desconhecido();
+            return fLer.Desconhecido();
         }
     }
 
     // Real-time requests: answered by the printer, nothing printed.
     void Dle() {
-        if (!Tem(2))
-            return Truncado();
-        const unsigned char c = Byte(0), n = Byte(1);
+        if (!fLer.Tem(2))
+            return fLer.Truncado();
+        const unsigned char c = fLer.Byte(0), n = fLer.Byte(1);
         if (c == EOT || c == ENQ) {
-            fPos += 2;
+            fLer.pos += 2;
             if (c == EOT && (n == 7 || n == 8)) {
-                if (!Tem(1))
-                    return Truncado();
-                ++fPos;
+                if (!fLer.Tem(1))
+                    return fLer.Truncado();
+                ++fLer.pos;
             }
             return;
         }
         if (c == DC4 && (n == 1 || n == 2)) {
-            if (!Tem(4))
-                return Truncado();
-            const int gaveta = (Byte(2) & 0x01) + 1;
-            fPos += 4;
+            if (!fLer.Tem(4))
+                return fLer.Truncado();
+            const int gaveta = (fLer.Byte(2) & 0x01) + 1;
+            fLer.pos += 4;
             if (n == 1)
                 fPapel.Faixa(U"GAVETA " + Numero(gaveta), false, TOvraPreviewMarca::Gaveta, gaveta);
             return;
         }
-        return Desconhecido();
+        return fLer.Desconhecido();
+    }
+
+    // GS k m d NUL (m 0..6) or GS k m n d (m 65..79).
+    void CodigoDeBarras() {
+        if (!fLer.Tem(1))
+            return fLer.Truncado();
+        unsigned char m = fLer.Byte(0);
+        std::string_view dados;
+        if (m <= 6) {
+            const std::size_t fim = fLer.dados.find('\0', fLer.pos + 1);
+            if (fim == std::string_view::npos)
+                return fLer.Truncado();
+            dados = fLer.dados.substr(fLer.pos + 1, fim - fLer.pos - 1);
+            fLer.pos = fim + 1;
+            m = static_cast<unsigned char>(m + 65);
+        } else if (m >= 65 && m <= 79) {
+            if (!fLer.Tem(2) || !fLer.Tem(2 + fLer.Byte(1)))
+                return fLer.Truncado();
+            dados = fLer.dados.substr(fLer.pos + 2, fLer.Byte(1));
+            fLer.pos += 2 + fLer.Byte(1);
+        } else {
+            return fLer.Desconhecido();
+        }
+        fCtx.Barras(m, dados, GS);
     }
 
     // ---- Text settings that take a list. --------------------------------------------------------
 
     void Tabulacoes() {
-        fTabs.clear();
+        fEstado.tabs.clear();
         int anterior = 0;
         while (true) {
-            if (!Tem(1))
-                return Truncado();
-            const unsigned char n = Byte(0);
-            ++fPos;
+            if (!fLer.Tem(1))
+                return fLer.Truncado();
+            const unsigned char n = fLer.Byte(0);
+            ++fLer.pos;
             if (n == NUL)
                 return;
             // Stops must grow; past 32 of them the printer reads on as print data.
-            if (n <= anterior || fTabs.size() == 32) {
-                --fPos;
+            if (n <= anterior || fEstado.tabs.size() == 32) {
+                --fLer.pos;
                 return;
             }
-            fTabs.push_back(n);
+            fEstado.tabs.push_back(n);
             anterior = n;
         }
     }
@@ -438,18 +436,18 @@ private:
     // ESC & y c1 c2 [x d1...d(y*x)]...: user-defined characters. Read past; the preview draws the
     // resident font.
     void DefinirCaracteres() {
-        if (!Tem(3))
-            return Truncado();
-        const int y = Byte(0), c1 = Byte(1), c2 = Byte(2);
-        fPos += 3;
+        if (!fLer.Tem(3))
+            return fLer.Truncado();
+        const int y = fLer.Byte(0), c1 = fLer.Byte(1), c2 = fLer.Byte(2);
+        fLer.pos += 3;
         for (int c = c1; c <= c2; ++c) {
-            if (!Tem(1))
-                return Truncado();
-            const std::size_t x = Byte(0);
-            ++fPos;
-            if (!Tem(x * static_cast<std::size_t>(y)))
-                return Truncado();
-            fPos += x * static_cast<std::size_t>(y);
+            if (!fLer.Tem(1))
+                return fLer.Truncado();
+            const std::size_t x = fLer.Byte(0);
+            ++fLer.pos;
+            if (!fLer.Tem(x * static_cast<std::size_t>(y)))
+                return fLer.Truncado();
+            fLer.pos += x * static_cast<std::size_t>(y);
         }
     }
 
@@ -457,26 +455,26 @@ private:
 
     // GS v 0 m xL xH yL yH d: rows of x bytes, y of them.
     void RasterGsV() {
-        if (!Tem(6))
-            return Truncado();
-        if (Byte(0) != '0')
-            return Desconhecido();
-        const unsigned char m = Byte(1);
-        const int x = LE2(fDados, fPos + 2), y = LE2(fDados, fPos + 4);
+        if (!fLer.Tem(6))
+            return fLer.Truncado();
+        if (fLer.Byte(0) != '0')
+            return fLer.Desconhecido();
+        const unsigned char m = fLer.Byte(1);
+        const int x = LE2(fLer.dados, fLer.pos + 2), y = LE2(fLer.dados, fLer.pos + 4);
         const std::size_t k = static_cast<std::size_t>(x) * static_cast<std::size_t>(y);
-        if (!Tem(6 + k))
-            return Truncado();
-        const std::string_view dados = fDados.substr(fPos + 6, k);
-        fPos += 6 + k;
+        if (!fLer.Tem(6 + k))
+            return fLer.Truncado();
+        const std::string_view dados = fLer.dados.substr(fLer.pos + 6, k);
+        fLer.pos += 6 + k;
         fPapel.Imprimir(DeRaster(dados, x, y, Escala(m, 1), Escala(m, 2)));
     }
 
     // ESC * m nL nH d: one band of columns, printed in the line like a character.
     void ImagemEmColunas() {
-        if (!Tem(3))
-            return Truncado();
-        const unsigned char m = Byte(0);
-        const int n = LE2(fDados, fPos + 1);
+        if (!fLer.Tem(3))
+            return fLer.Truncado();
+        const unsigned char m = fLer.Byte(0);
+        const int n = LE2(fLer.dados, fLer.pos + 1);
         int bytes, sx, sy;
         switch (m) {
         case 0:
@@ -492,13 +490,13 @@ private:
             bytes = 3, sx = 1, sy = 1;
             break;
         default:
-            return Desconhecido();
+            return fLer.Desconhecido();
         }
         const std::size_t k = static_cast<std::size_t>(n) * static_cast<std::size_t>(bytes);
-        if (!Tem(3 + k))
-            return Truncado();
-        const Bitmap b = DeColunas(fDados.substr(fPos + 3, k), n, bytes, sx, sy);
-        fPos += 3 + k;
+        if (!fLer.Tem(3 + k))
+            return fLer.Truncado();
+        const Bitmap b = DeColunas(fLer.dados.substr(fLer.pos + 3, k), n, bytes, sx, sy);
+        fLer.pos += 3 + k;
         if (b.largura == 0)
             return;
         // Dots past the printable area are not printed.
@@ -511,45 +509,45 @@ private:
 
     // GS * x y d: a picture of x*8 columns of y bytes, kept for GS /.
     void DefinirImagemGs() {
-        if (!Tem(2))
-            return Truncado();
-        const int x = Byte(0), y = Byte(1);
+        if (!fLer.Tem(2))
+            return fLer.Truncado();
+        const int x = fLer.Byte(0), y = fLer.Byte(1);
         const std::size_t k = static_cast<std::size_t>(x) * static_cast<std::size_t>(y) * 8;
-        if (!Tem(2 + k))
-            return Truncado();
-        fImagemGs = DeColunas(fDados.substr(fPos + 2, k), x * 8, y, 1, 1);
-        fPos += 2 + k;
+        if (!fLer.Tem(2 + k))
+            return fLer.Truncado();
+        fEstado.imagemGs = DeColunas(fLer.dados.substr(fLer.pos + 2, k), x * 8, y, 1, 1);
+        fLer.pos += 2 + k;
     }
 
     // FS q n [xL xH yL yH d]...: logos in the printer's memory, numbered from 1, each x*8 columns of
     // y bytes. Defining them replaces all those defined before.
     void DefinirImagensFs() {
-        if (!Tem(1))
-            return Truncado();
-        const int n = Byte(0);
-        ++fPos;
-        fImagensFs.clear();
+        if (!fLer.Tem(1))
+            return fLer.Truncado();
+        const int n = fLer.Byte(0);
+        ++fLer.pos;
+        fEstado.imagensFs.clear();
         for (int i = 1; i <= n; ++i) {
-            if (!Tem(4))
-                return Truncado();
-            const int x = LE2(fDados, fPos), y = LE2(fDados, fPos + 2);
+            if (!fLer.Tem(4))
+                return fLer.Truncado();
+            const int x = LE2(fLer.dados, fLer.pos), y = LE2(fLer.dados, fLer.pos + 2);
             const std::size_t k = static_cast<std::size_t>(x) * static_cast<std::size_t>(y) * 8;
-            if (!Tem(4 + k))
-                return Truncado();
-            fImagensFs[i] = DeColunas(fDados.substr(fPos + 4, k), x * 8, y, 1, 1);
-            fPos += 4 + k;
+            if (!fLer.Tem(4 + k))
+                return fLer.Truncado();
+            fEstado.imagensFs[i] = DeColunas(fLer.dados.substr(fLer.pos + 4, k), x * 8, y, 1, 1);
+            fLer.pos += 4 + k;
         }
     }
 
     // ESC ( fn pL pH ...: of this family only the beep prints anything (a mark).
     void EscParenteses() {
-        if (!Tem(3))
-            return Truncado();
-        const unsigned char fn = Byte(0);
-        const std::size_t p = LE2(fDados, fPos + 1);
-        if (!Tem(3 + p))
-            return Truncado();
-        fPos += 3 + p;
+        if (!fLer.Tem(3))
+            return fLer.Truncado();
+        const unsigned char fn = fLer.Byte(0);
+        const std::size_t p = LE2(fLer.dados, fLer.pos + 1);
+        if (!fLer.Tem(3 + p))
+            return fLer.Truncado();
+        fLer.pos += 3 + p;
         if (fn == 'A')
             fPapel.Faixa(U"BIPE", false, TOvraPreviewMarca::Bipe);
     }
@@ -558,18 +556,18 @@ private:
     // are drawn, the rest read past.
     void GsParenteses(bool longo) {
         const std::size_t cabeca = longo ? 5 : 3;
-        if (!Tem(cabeca))
-            return Truncado();
-        const unsigned char fn = Byte(0);
+        if (!fLer.Tem(cabeca))
+            return fLer.Truncado();
+        const unsigned char fn = fLer.Byte(0);
         if (longo && fn != 'L')
-            return Desconhecido();
-        std::size_t p = LE2(fDados, fPos + 1);
+            return fLer.Desconhecido();
+        std::size_t p = LE2(fLer.dados, fLer.pos + 1);
         if (longo)
-            p |= static_cast<std::size_t>(LE2(fDados, fPos + 3)) << 16;
-        if (!Tem(cabeca + p))
-            return Truncado();
-        const std::string_view corpo = fDados.substr(fPos + cabeca, p);
-        fPos += cabeca + p;
+            p |= static_cast<std::size_t>(LE2(fLer.dados, fLer.pos + 3)) << 16;
+        if (!fLer.Tem(cabeca + p))
+            return fLer.Truncado();
+        const std::string_view corpo = fLer.dados.substr(fLer.pos + cabeca, p);
+        fLer.pos += cabeca + p;
         if (fn == 'L')
             Graficos(corpo);
         else if (fn == 'k')
@@ -583,9 +581,9 @@ private:
         switch (fn) {
         case 2:
         case 50: // print the picture kept in the buffer
-            if (fGraficoBuffer)
-                fPapel.Imprimir(*fGraficoBuffer);
-            fGraficoBuffer.reset();
+            if (fEstado.graficoBuffer)
+                fPapel.Imprimir(*fEstado.graficoBuffer);
+            fEstado.graficoBuffer.reset();
             return;
         case 112: { // a bx by c xL xH yL yH d: a raster kept in the buffer
             if (c.size() < 10)
@@ -598,7 +596,7 @@ private:
                 return fPapel.Faixa(U"GRÁFICO INVÁLIDO", false, TOvraPreviewMarca::Desconhecido, GS);
             Bitmap b = DeRaster(c.substr(10, k), (x + 7) / 8, y, sx, sy);
             b = Cortar(b, x * sx);
-            fGraficoBuffer = std::move(b);
+            fEstado.graficoBuffer = std::move(b);
             return;
         }
         case 67: { // a kc1 kc2 b xL xH yL yH c d: a logo kept by its key codes
@@ -608,14 +606,14 @@ private:
             const std::size_t k = static_cast<std::size_t>((x + 7) / 8) * static_cast<std::size_t>(y);
             if (c.size() - 11 < k)
                 return fPapel.Faixa(U"LOGO INVÁLIDO", false, TOvraPreviewMarca::Desconhecido, GS);
-            fLogos[{c[3], c[4]}] = Cortar(DeRaster(c.substr(11, k), (x + 7) / 8, y, 1, 1), x);
+            fEstado.logos[{c[3], c[4]}] = Cortar(DeRaster(c.substr(11, k), (x + 7) / 8, y, 1, 1), x);
             return;
         }
         case 69: { // kc1 kc2 x y: print a logo
             if (c.size() < 6)
                 return fPapel.Faixa(U"LOGO INVÁLIDO", false, TOvraPreviewMarca::Desconhecido, GS);
-            auto it = fLogos.find({c[2], c[3]});
-            if (it == fLogos.end())
+            auto it = fEstado.logos.find({c[2], c[3]});
+            if (it == fEstado.logos.end())
                 return fPapel.Faixa(U"LOGO " + std::u32string{static_cast<unsigned char>(c[2]),
                                                               static_cast<unsigned char>(c[3])},
                                     false, TOvraPreviewMarca::Desconhecido, GS);
@@ -624,11 +622,11 @@ private:
                                            std::clamp<int>(static_cast<unsigned char>(c[5]), 1, 2)));
         }
         case 65: // delete every logo
-            fLogos.clear();
+            fEstado.logos.clear();
             return;
         case 66: // kc1 kc2: delete one
             if (c.size() >= 4)
-                fLogos.erase({c[2], c[3]});
+                fEstado.logos.erase({c[2], c[3]});
             return;
         case 68:
         case 113:
@@ -651,106 +649,88 @@ private:
         switch (fn) {
         case 67:
             if (c.size() >= 3 && c[2] >= 1 && c[2] <= 16)
-                fModuloQr = c[2];
+                fEstado.moduloQr = c[2];
             return;
         case 69:
             if (c.size() >= 3 && c[2] >= 48 && c[2] <= 51)
-                fNivelQr = c[2] - 48;
+                fEstado.nivelQr = c[2] - 48;
             return;
         case 80:
-            fDadosQr = c.size() >= 3 ? std::string(c.substr(3)) : std::string();
+            fEstado.dadosQr = c.size() >= 3 ? std::string(c.substr(3)) : std::string();
             return;
         case 81:
-            return ImprimirQr();
+            return fCtx.Qr(GS);
         default:
             return;
         }
     }
 
-    void ImprimirQr() { Mostrar(DesenharQr(fDadosQr, fModuloQr, fNivelQr, fPapel.AreaLargura()), GS); }
-
-    // GS k m d NUL (m 0..6) or GS k m n d (m 65..79).
-    void CodigoDeBarras() {
-        if (!Tem(1))
-            return Truncado();
-        unsigned char m = Byte(0);
-        std::string_view dados;
-        if (m <= 6) {
-            const std::size_t fim = fDados.find('\0', fPos + 1);
-            if (fim == std::string_view::npos)
-                return Truncado();
-            dados = fDados.substr(fPos + 1, fim - fPos - 1);
-            fPos = fim + 1;
-            m = static_cast<unsigned char>(m + 65);
-        } else if (m >= 65 && m <= 79) {
-            if (!Tem(2) || !Tem(2 + Byte(1)))
-                return Truncado();
-            dados = fDados.substr(fPos + 2, Byte(1));
-            fPos += 2 + Byte(1);
-        } else {
-            return Desconhecido();
-        }
-        DesenharBarras(m, dados);
-    }
-
-    void DesenharBarras(unsigned char m, std::string_view dados) {
-        Mostrar(preview::DesenharBarras({m, dados, fModuloBarras, fAlturaBarras, fPosicaoHri, fHriFonteB},
-                                        Tabela(fPagina), fPapel.AreaLargura()),
-                GS);
-    }
-
-    // A symbol on lines of its own, or the label saying why the printer prints none.
-    void Mostrar(const TOvraSimbolo& s, unsigned char comando) {
-        if (s.imagem)
-            fPapel.Imprimir(*s.imagem);
-        else
-            fPapel.Faixa(s.erro, false, TOvraPreviewMarca::Desconhecido, comando);
-    }
-
-    // ---- State. ------------------------------------------------------------------------------------
-
-    void Zerar() {
-        fEstilo = TOvraEstiloTexto{};
-        fPapel.Zerar();
-        fPagina = platform::CodePage::cp437;
-        fTabs.clear();
-        for (int t = 8; t <= 32 * 8; t += 8)
-            fTabs.push_back(t);
-        fPosicaoHri = 0;
-        fHriFonteB = false;
-        fAlturaBarras = 162;
-        fModuloBarras = 3;
-        fModuloQr = 3;
-        fNivelQr = 0;
-        fDadosQr.clear();
-        fGraficoBuffer.reset();
-    }
-
     TOvraPreviewPapel fPapel;
-    std::string_view fDados;
-    std::size_t fPos = 0;
-    std::size_t fInicio = 0;
-
-    TOvraEstiloTexto fEstilo;
-    platform::CodePage fPagina = platform::CodePage::cp437;
-    std::vector<int> fTabs;
-    int fPosicaoHri = 0;
-    bool fHriFonteB = false;
-    int fAlturaBarras = 162;
-    int fModuloBarras = 3;
-    int fModuloQr = 3;
-    int fNivelQr = 0;
-    std::string fDadosQr;
-    std::optional<Bitmap> fGraficoBuffer;
-    std::optional<Bitmap> fImagemGs;
-    std::map<std::pair<char, char>, Bitmap> fLogos;
-    std::map<int, Bitmap> fImagensFs;
+    TOvraPreviewLeitura fLer;
+    TOvraPreviewEstado fEstado;
+    TOvraPreviewContexto fCtx;
+    // The maker's own commands, read before ESC/POS's; none for ESC/POS itself.
+    std::unique_ptr<TOvraPreviewLeitorDialeto> fDialeto;
 };
 
 } // namespace
 
-TOvraPreviewImagem DecodificarEscPos(std::string_view bytes, int largura) {
-    return Decodificador(largura).Renderizar(bytes);
+void TOvraPreviewLeitura::Truncado() {
+    constexpr std::size_t kMostrados = 16;
+    const std::size_t resto = dados.size() - inicio;
+    for (std::size_t i = 0; i < std::min(resto, kMostrados); ++i)
+        fPapel.MarcaByte(static_cast<unsigned char>(dados[inicio + i]));
+    if (resto > kMostrados)
+        fPapel.Faixa(U"+" + Numero(resto - kMostrados) + U" BYTES", false);
+    pos = dados.size();
+}
+
+void TOvraPreviewLeitura::Desconhecido() {
+    fPapel.MarcaByte(static_cast<unsigned char>(dados[inicio]));
+    pos = inicio + 1;
+}
+
+void TOvraPreviewEstado::Zerar() {
+    estilo = TOvraEstiloTexto{};
+    pagina = platform::CodePage::cp437;
+    tabs.clear();
+    for (int t = 8; t <= 32 * 8; t += 8)
+        tabs.push_back(t);
+    posicaoHri = 0;
+    hriFonteB = false;
+    alturaBarras = 162;
+    moduloBarras = 3;
+    moduloQr = 3;
+    nivelQr = 0;
+    dadosQr.clear();
+    graficoBuffer.reset();
+}
+
+void TOvraPreviewContexto::Zerar() {
+    estado.Zerar();
+    papel.Zerar();
+}
+
+void TOvraPreviewContexto::Mostrar(const TOvraSimbolo& s, unsigned char comando) {
+    if (s.imagem)
+        papel.Imprimir(*s.imagem);
+    else
+        papel.Faixa(s.erro, false, TOvraPreviewMarca::Desconhecido, comando);
+}
+
+void TOvraPreviewContexto::Barras(unsigned char tipo, std::string_view dados, unsigned char comando) {
+    Mostrar(DesenharBarras(
+                {tipo, dados, estado.moduloBarras, estado.alturaBarras, estado.posicaoHri, estado.hriFonteB},
+                Tabela(estado.pagina), papel.AreaLargura()),
+            comando);
+}
+
+void TOvraPreviewContexto::Qr(unsigned char comando) {
+    Mostrar(DesenharQr(estado.dadosQr, estado.moduloQr, estado.nivelQr, papel.AreaLargura()), comando);
+}
+
+TOvraPreviewImagem DecodificarEscPos(std::string_view bytes, int largura, TOvraPreviewDialeto dialeto) {
+    return Decodificador(bytes, largura, dialeto).Renderizar();
 }
 
 } // namespace preview

@@ -117,6 +117,7 @@ Bitmap& TOvraPreviewPapel::NovaPeca(int w, int h, bool comPontos, std::uint8_t f
     p.imagem.largura = w;
     p.imagem.altura = h;
     p.glifo = nullptr;
+    p.caractere = 0;
     if (comPontos)
         p.imagem.pontos.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fundo);
     fX += w;
@@ -146,6 +147,8 @@ void TOvraPreviewPapel::ImprimirLinha(bool alimentar, int avanco) {
             DesenharGlifo(p, deslocamento + p.x, fY + altura - p.imagem.altura);
         else
             Desenhar(p.imagem, deslocamento + p.x, fY + altura - p.imagem.altura);
+        if (p.caractere)
+            AnotarTexto(p, deslocamento + p.x);
     }
     LimparLinha();
     Avancar(std::max(avanco, altura));
@@ -224,6 +227,44 @@ void TOvraPreviewPapel::DesenharGlifo(const Peca& p, int x0, int y0) {
             fImagem.Pontos.data() + static_cast<std::size_t>(y0 + p.imagem.altura - 1 - k) * bpl;
         for (int x = 0; x < p.imagem.largura; ++x)
             Ponto(linha, x0 + x, fLargura);
+    }
+}
+
+// The character joins the line's last run of text when it follows it in the same modes.
+void TOvraPreviewPapel::AnotarTexto(const Peca& p, int x0) {
+    TOvraPreviewTexto t;
+    t.X = x0;
+    t.Y = fY;
+    t.Largura = p.imagem.largura;
+    t.Negrito = p.negrito;
+    t.Sublinhado = p.sublinhado > 0;
+    t.Invertido = p.invertido;
+    t.FonteB = p.fonteB;
+    t.LarguraMult = p.lw;
+    t.AlturaMult = p.lh;
+    std::vector<TOvraPreviewTexto>& textos = fImagem.Textos;
+    if (textos.empty() || textos.back().Y != t.Y || textos.back().X + textos.back().Largura != t.X ||
+        !textos.back().MesmoModo(t))
+        textos.push_back(std::move(t));
+    else
+        textos.back().Largura += t.Largura;
+    // As UTF-8.
+    std::string& s = textos.back().Texto;
+    const char32_t c = p.caractere;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
@@ -341,6 +382,11 @@ void TOvraPreviewPapel::SairDaPagina(bool imprimir) {
         m.y = std::min(m.y + fY, kAlturaUtil);
         fImagem.Marcas.push_back(m);
     }
+    for (TOvraPreviewTexto t : pagina.Textos)
+        if (t.Y < altura) {
+            t.Y = std::min(t.Y + fY, kAlturaUtil);
+            fImagem.Textos.push_back(std::move(t));
+        }
     Avancar(altura);
     // Marks of what fell below the page's area are not lost with it: a band after the page counts
     // them, and they are kept at its row.

@@ -43,6 +43,7 @@ public:
     void SetAreaLargura(int pontos) { fAreaLargura = pontos; }
     int AreaLargura() const;
     // 0 left, 1 centre, 2 right.
+    int Alinhamento() const { return fAlinhamento; }
     void SetAlinhamento(int alinhamento) { fAlinhamento = alinhamento; }
     int EspacoLinha() const { return fEspacoLinha; }
     void SetEspacoLinha(int pontos) { fEspacoLinha = pontos; }
@@ -59,11 +60,15 @@ public:
         const TOvraFonteBitmap* fonte = nullptr;
         int lw = 1, lh = 1, sublinhado = 0;
         bool negrito = false;
+        // The character the piece prints (0: a picture), and its print modes beyond the glyph's.
+        char32_t caractere = 0;
+        bool invertido = false, fonteB = false;
     };
     // A piece `w` by `h` dots at the line's position, which moves past it; a piece that does not fit
     // the area prints the line first.
     Peca& NovaPecaGlifo(int w, int h);
     Bitmap& NovaPeca(int w, int h, bool comPontos = true, std::uint8_t fundo = 0);
+    Peca& UltimaPeca() { return fPecas[fPecasUsadas - 1]; }
     bool LinhaTemPecas() const { return fPecasUsadas > 0; }
     int X() const { return fX; }
     void SetX(int x) { fX = x; }
@@ -106,6 +111,7 @@ private:
     int Alinhar(int largura) const;
     void PapelAcabou(std::size_t desde);
     void DesenharGlifo(const Peca& p, int x0, int y0);
+    void AnotarTexto(const Peca& p, int x0);
     void Desenhar(const Bitmap& b, int x0, int y0);
     void AplicarAreaDaPagina();
     Bitmap DesenharFaixa(std::u32string_view rotulo, bool tracejada, bool rotuloInvertido) const;

@@ -66,11 +66,22 @@ void DesenharCaractere(TOvraPreviewPapel& papel, const TOvraEstiloTexto& e, char
         peca.lh = lh;
         peca.sublinhado = e.sublinhado;
         peca.negrito = e.negrito;
+        peca.caractere = c;
+        peca.invertido = false;
+        peca.fonteB = e.fonteB;
         return;
     }
     // Reverse print: the cell starts black and the character is drawn white.
     const std::uint8_t tinta = e.invertido ? 0 : 1;
     Bitmap& p = papel.NovaPeca(w, h, true, e.invertido ? 1 : 0);
+    TOvraPreviewPapel::Peca& peca = papel.UltimaPeca();
+    peca.caractere = c;
+    peca.lw = lw;
+    peca.lh = lh;
+    peca.sublinhado = e.sublinhado;
+    peca.negrito = e.negrito;
+    peca.invertido = e.invertido;
+    peca.fonteB = e.fonteB;
     for (int y = 0; y < f.Altura; ++y) {
         unsigned linha;
         if (g) {
