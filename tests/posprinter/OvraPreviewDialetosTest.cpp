@@ -415,4 +415,23 @@ TEST(OvraPreviewDialetosTest, ModelsAreNamedAsTheSettingsNameThem) {
         2);
 }
 
+// A PREVIEW: port draws its capture in the printer's model's commands: a Bematech's bold and cut are
+// drawn as such, not as unknown bytes.
+TEST(OvraPreviewDialetosTest, APreviewPortDrawsInItsModelsCommands) {
+    TempDir dir;
+    TOvraPosPrinter p;
+    p.SetModelo(ppEscBematech);
+    p.SetPorta("PREVIEW:" + dir.file("recibo.prn"));
+    p.Ativar();
+    p.Imprimir("<n>Quendo</n>\n</corte_total>");
+    p.Desativar();
+    const std::string capturado = platform::ReadFile(dir.file("recibo.prn"));
+    const TOvraPreviewImagem esperado =
+        preview::RenderizarEscPos(capturado, {preview::kLargura80mm, TOvraPreviewDialeto::Bematech});
+    EXPECT_EQ(platform::ReadFile(dir.file("recibo.png")), preview::PreviewParaPng(esperado));
+    EXPECT_EQ(LinhasDoTexto(esperado), (std::vector<Linha>{{"E", {{"Quendo", true}}}}));
+    ASSERT_EQ(esperado.Marcas.size(), 1u);
+    EXPECT_EQ(esperado.Marcas[0].tipo, TOvraPreviewMarca::CorteTotal);
+}
+
 } // namespace
