@@ -373,6 +373,8 @@ TEST(OvraPreviewDialetosTest, TheChosenDialectDecidesBetweenMakers) {
          B({0x1D, 0xF9, 0x20, 1, 0x1B, 'E', 1}) + "A" + B({0x1D, 0xF9, 0x20, 0, 0x1B, 'F'}) + "A\n",
          {{"E", {aNegrito, a}}},
          {}},
+        // ESC/P2's ESC 0 (1/8-inch lines) takes no parameter: a byte after it prints.
+        {D::EscP2, B({0x1B, '0'}) + "A\n", {{"E", {a}}}, {}},
         // ESC/P2 has no GS commands: the byte is shown, what follows prints.
         {D::EscP2, B({0x1D}) + "A\n", {{"x=22", {a}}}, {TOvraPreviewMarca::Desconhecido}},
         // Star's and Daruma's buzzers.
