@@ -27,8 +27,8 @@ std::uint16_t LE2(std::string_view s, std::size_t i) {
                                                                              << 8);
 }
 
-// Reads a printer's byte stream command by command and has the paper, the text and the symbols drawn.
-// Reads a printer's byte stream command by command and has the paper, the text and the symbols drawn.
+// Reads a printer's byte stream command by command, its maker's own commands first, and has the
+// paper, the text and the symbols drawn.
 class Decodificador {
 public:
     Decodificador(std::string_view bytes, int largura, TOvraPreviewDialeto dialeto)
