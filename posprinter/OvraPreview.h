@@ -33,12 +33,13 @@ struct TOvraPreviewTexto {
     int Y = 0;         // the top of its line
     int Largura = 0;   // in dots, the cells' added space included
     std::string Texto; // UTF-8
-    bool Negrito = false, Sublinhado = false, Invertido = false, FonteB = false;
+    bool Negrito = false, Sublinhado = false, Invertido = false, FonteB = false, Italico = false;
     int LarguraMult = 1, AlturaMult = 1;
 
     bool MesmoModo(const TOvraPreviewTexto& o) const {
         return Negrito == o.Negrito && Sublinhado == o.Sublinhado && Invertido == o.Invertido &&
-               FonteB == o.FonteB && LarguraMult == o.LarguraMult && AlturaMult == o.AlturaMult;
+               FonteB == o.FonteB && Italico == o.Italico && LarguraMult == o.LarguraMult &&
+               AlturaMult == o.AlturaMult;
     }
 };
 

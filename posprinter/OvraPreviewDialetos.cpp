@@ -5,8 +5,7 @@
 #include <algorithm>
 
 // The makers' own commands, each read as the maker's command manual describes it. A reader takes only
-// what its maker defines differently from ESC/POS or adds to it; the rest is read as ESC/POS. Italic is
-// read and not drawn: the printer's fonts have no italic face here.
+// what its maker defines differently from ESC/POS or adds to it; the rest is read as ESC/POS.
 
 namespace preview {
 
@@ -77,6 +76,20 @@ template <typename Funcao> bool FuncoesQr(TOvraPreviewContexto& c, Funcao&& func
     return true;
 }
 
+// ESC ! n as ESC/POS reads it (1 font B, 8 bold, 16 double height, 32 double width, 128 underline), with
+// bit 6 for italic, as the makers that have italic give it.
+void ModoComItalico(TOvraPreviewContexto& ctx) {
+    ctx.Parametro([&](unsigned char n) {
+        TOvraEstiloTexto& e = ctx.estado.estilo;
+        e.fonteB = n & 0x01;
+        e.negrito = n & 0x08;
+        e.alturaMult = (n & 0x10) ? 2 : 1;
+        e.larguraMult = (n & 0x20) ? 2 : 1;
+        e.italico = n & 0x40;
+        e.sublinhado = (n & 0x80) ? 1 : 0;
+    });
+}
+
 // ---- Star (the ESC/POS mode of Star's receipt printers). --------------------------------------------
 
 class LeitorStar : public TOvraPreviewLeitorDialeto {
@@ -88,6 +101,18 @@ public:
         ++ctx.ler.pos;
         if (Pular(ctx, 3))
             ctx.papel.Faixa(U"BIPE", false, TOvraPreviewMarca::Bipe);
+        return true;
+    }
+};
+
+// ---- Sunmi (its printers' ESC/POS): Star's buzzer command, and italic in ESC !. ---------------------
+
+class LeitorSunmi : public LeitorStar {
+public:
+    bool Esc(unsigned char c, TOvraPreviewContexto& ctx) override {
+        if (c != '!')
+            return LeitorStar::Esc(c, ctx);
+        ModoComItalico(ctx);
         return true;
     }
 };
@@ -115,6 +140,7 @@ public:
             return true;
         case '4': // italic on and off
         case '5':
+            e.italico = c == '4';
             return true;
         case SI: // condensed on (the narrow font) and off
             e.fonteB = true;
@@ -307,7 +333,7 @@ public:
             ctx.Parametro([&](unsigned char n) { e.alturaMult = Ligado(n) ? 2 : 1; });
             return true;
         case '4': // italic, on or off
-            ctx.Parametro([](unsigned char) {});
+            ctx.Parametro([&](unsigned char n) { e.italico = Ligado(n); });
             return true;
         case SI: // condensed (the narrow font); DC2 ends it, as in ESC/POS
             e.fonteB = true;
@@ -439,6 +465,8 @@ public:
             return true;
         case '4': // italic on and off
         case '5':
+            e.italico = c == '4';
+            return true;
         case 'T': // super- and subscript off
         case 'O': // skip-over-perforation off
             return true;
@@ -449,12 +477,13 @@ public:
         case 'g':
             e.fonteB = true;
             return true;
-        case '!': // master select: 4 condensed, 8 emphasized, 16 double-strike, 32 double width, 128
-                  // underline
+        case '!': // master select: 1 elite and 4 condensed (the narrow font), 8 emphasized, 16
+                  // double-strike, 32 double width, 64 italic, 128 underline
             ctx.Parametro([&](unsigned char n) {
                 e.fonteB = (n & 0x05) != 0;
                 e.negrito = (n & 0x18) != 0;
                 e.larguraMult = (n & 0x20) ? 2 : 1;
+                e.italico = (n & 0x40) != 0;
                 e.sublinhado = (n & 0x80) ? 1 : 0;
             });
             return true;
@@ -534,6 +563,13 @@ private:
 
 class LeitorCustom : public TOvraPreviewLeitorDialeto {
 public:
+    bool Esc(unsigned char c, TOvraPreviewContexto& ctx) override {
+        if (c != '!')
+            return false;
+        ModoComItalico(ctx);
+        return true;
+    }
+
     // GS ( k ... cn 49: the QR code, with Custom's functions: 65 the model, 66 the module in dots, 69
     // the error level (0 L to 3 H), 80 m d the data, 81 m print.
     bool Gs(unsigned char c, TOvraPreviewContexto& ctx) override {
@@ -561,6 +597,7 @@ public:
         switch (c) {
         case '4': // italic on and off
         case '5':
+            ctx.estado.estilo.italico = c == '4';
             return true;
         case '(':
             // ESC ( k ... cn 49: the QR code: 66 its alignment ("0" left, "1" centre, "2" right), 67
@@ -705,8 +742,9 @@ public:
 std::unique_ptr<TOvraPreviewLeitorDialeto> CriarLeitorDialeto(TOvraPreviewDialeto dialeto) {
     switch (dialeto) {
     case TOvraPreviewDialeto::Star:
-    case TOvraPreviewDialeto::Sunmi: // the same buzzer command
         return std::make_unique<LeitorStar>();
+    case TOvraPreviewDialeto::Sunmi:
+        return std::make_unique<LeitorSunmi>();
     case TOvraPreviewDialeto::ZJiang:
         return std::make_unique<LeitorZJiang>();
     case TOvraPreviewDialeto::Datecs:

@@ -212,12 +212,13 @@ void TOvraPreviewPapel::DesenharGlifo(const Peca& p, int x0, int y0) {
             bits |= bits >> 1;
         if (!bits)
             continue;
+        const int xLinha = x0 + (p.italico ? Inclinacao(f, y) * p.lw : 0);
         for (int j = 0; j < p.lh && y0 + y * p.lh + j < linhas; ++j) {
             std::uint8_t* linha = fImagem.Pontos.data() + static_cast<std::size_t>(y0 + y * p.lh + j) * bpl;
             for (int x = 0; x < f.Largura; ++x)
                 if (bits & (1u << (f.Largura - 1 - x)))
                     for (int i = 0; i < p.lw; ++i)
-                        Ponto(linha, x0 + x * p.lw + i, fLargura);
+                        Ponto(linha, xLinha + x * p.lw + i, fLargura);
         }
     }
     for (int k = 0; k < p.sublinhado; ++k) {
@@ -240,6 +241,7 @@ void TOvraPreviewPapel::AnotarTexto(const Peca& p, int x0) {
     t.Sublinhado = p.sublinhado > 0;
     t.Invertido = p.invertido;
     t.FonteB = p.fonteB;
+    t.Italico = p.italico;
     t.LarguraMult = p.lw;
     t.AlturaMult = p.lh;
     std::vector<TOvraPreviewTexto>& textos = fImagem.Textos;

@@ -62,7 +62,7 @@ public:
         bool negrito = false;
         // The character the piece prints (0: a picture), and its print modes beyond the glyph's.
         char32_t caractere = 0;
-        bool invertido = false, fonteB = false;
+        bool invertido = false, fonteB = false, italico = false;
     };
     // A piece `w` by `h` dots at the line's position, which moves past it; a piece that does not fit
     // the area prints the line first.

@@ -69,6 +69,7 @@ void DesenharCaractere(TOvraPreviewPapel& papel, const TOvraEstiloTexto& e, char
         peca.caractere = c;
         peca.invertido = false;
         peca.fonteB = e.fonteB;
+        peca.italico = e.italico;
         return;
     }
     // Reverse print: the cell starts black and the character is drawn white.
@@ -82,6 +83,7 @@ void DesenharCaractere(TOvraPreviewPapel& papel, const TOvraEstiloTexto& e, char
     peca.negrito = e.negrito;
     peca.invertido = e.invertido;
     peca.fonteB = e.fonteB;
+    peca.italico = e.italico;
     for (int y = 0; y < f.Altura; ++y) {
         unsigned linha;
         if (g) {
@@ -95,11 +97,12 @@ void DesenharCaractere(TOvraPreviewPapel& papel, const TOvraEstiloTexto& e, char
                     : (y > 3 && y < f.Altura - 4) ? borda
                                                   : 0;
         }
+        const int desvio = e.italico ? Inclinacao(f, y) : 0;
         for (int x = 0; x < f.Largura; ++x)
             if (linha & (1u << (f.Largura - 1 - x)))
                 for (int j = 0; j < lh; ++j)
-                    for (int i = 0; i < lw; ++i)
-                        p.At(x * lw + i, y * lh + j) = tinta;
+                    for (int i = 0; i < lw && (x + desvio) * lw + i < w; ++i)
+                        p.At((x + desvio) * lw + i, y * lh + j) = tinta;
     }
     for (int k = 0; k < e.sublinhado; ++k)
         for (int x = 0; x < w; ++x)

@@ -24,7 +24,8 @@ std::optional<platform::CodePage> PaginaDoComando(unsigned char n);
 // The print modes characters are drawn with.
 struct TOvraEstiloTexto {
     bool fonteB = false, negrito = false, invertido = false;
-    int sublinhado = 0; // the underline's thickness in dots (0 to 2)
+    bool italico = false; // no ESC/POS command sets it; some makers' do
+    int sublinhado = 0;   // the underline's thickness in dots (0 to 2)
     int larguraMult = 1, alturaMult = 1;
     int espacoDireita = 0; // dots added right of each character
 
@@ -34,6 +35,7 @@ struct TOvraEstiloTexto {
 };
 
 // Adds character `c` to the paper's line in `estilo`; a character the font lacks is an empty box.
+// Italic leans the glyph: each row moves right by its height above the baseline, over 6.
 void DesenharCaractere(TOvraPreviewPapel& papel, const TOvraEstiloTexto& estilo, char32_t c);
 
 // HT: moves the line's position to the next of `tabs` (in character columns) past it, if within the

@@ -52,11 +52,12 @@ std::string RasterEmAscii() {
     return r;
 }
 
-// Bold, underline, double width and height, the three alignments, a Code 128, a QR code, a raster
-// and a full cut.
+// Bold, underline, italic, double width and height, the three alignments, a Code 128, a QR code, a
+// raster and a full cut.
 std::string ReciboEmTags() {
-    return std::string("</zera></ce><n>LOJA EXEMPLO</n>\n</ae>Item comum 1,00\n<s>Sublinhado</s> e "
-                       "<n>negrito</n>\n<e>Largo</e> <a>Alto</a>\n</ad>Direita\n</ae><code128>") +
+    return std::string(
+               "</zera></ce><n>LOJA EXEMPLO</n>\n</ae>Item comum 1,00\n<s>Sublinhado</s> e "
+               "<n>negrito</n> e <i>italico</i>\n<e>Largo</e> <a>Alto</a>\n</ad>Direita\n</ae><code128>") +
            kDadosCode128 + "</code128>\n<qrcode>" + kDadosQr + "</qrcode>\n<bmp>" + RasterEmAscii() +
            "</bmp>Fim\n</corte_total>";
 }
@@ -83,6 +84,7 @@ struct Trecho {
     std::string texto;
     bool negrito = false, sublinhado = false, fonteB = false;
     int largura = 1, altura = 1;
+    bool italico = false;
     bool operator==(const Trecho&) const = default;
 };
 struct Linha {
@@ -94,7 +96,7 @@ std::ostream& operator<<(std::ostream& o, const Linha& l) {
     o << l.alinhamento << ":";
     for (const Trecho& t : l.trechos)
         o << " [" << t.texto << (t.negrito ? " N" : "") << (t.sublinhado ? " S" : "")
-          << (t.fonteB ? " B" : "") << " " << t.largura << "x" << t.altura << "]";
+          << (t.fonteB ? " B" : "") << (t.italico ? " I" : "") << " " << t.largura << "x" << t.altura << "]";
     return o;
 }
 
@@ -111,7 +113,8 @@ std::vector<Linha> LinhasDoTexto(const TOvraPreviewImagem& img) {
                         : std::abs(x0 - (img.Largura - x1)) <= 1 ? "C"
                                                                  : "x=" + std::to_string(x0);
         for (const TOvraPreviewTexto& t : linha)
-            l.trechos.push_back({t.Texto, t.Negrito, t.Sublinhado, t.FonteB, t.LarguraMult, t.AlturaMult});
+            l.trechos.push_back(
+                {t.Texto, t.Negrito, t.Sublinhado, t.FonteB, t.LarguraMult, t.AlturaMult, t.Italico});
         r.push_back(l);
         linha.clear();
     };
@@ -132,6 +135,7 @@ struct Modelo {
     bool alinha;      // sends the alignment commands
     bool atributos;   // bold, underline and double width
     bool alturaDupla; // double height
+    bool italico;     // italic
     bool condensado;  // prints every line in the narrow font
     Codigos codigos;
     Raster raster;
@@ -140,12 +144,12 @@ struct Modelo {
 
 // The lines the receipt's text should show on a model.
 std::vector<Linha> LinhasEsperadas(const Modelo& m) {
-    auto trecho = [&](std::string texto, bool n, bool s, int w, int h) {
+    auto trecho = [&](std::string texto, bool n, bool s, int w, int h, bool i = false) {
         if (!m.atributos)
             n = s = false, w = 1;
         if (!m.alturaDupla || !m.atributos)
             h = 1;
-        return Trecho{std::move(texto), n, s, m.condensado, w, h};
+        return Trecho{std::move(texto), n, s, m.condensado, w, h, i && m.italico};
     };
     auto linha = [&](std::string alinhamento, std::vector<Trecho> trechos) {
         // Runs that end up in one print mode are one run.
@@ -167,7 +171,8 @@ std::vector<Linha> LinhasEsperadas(const Modelo& m) {
         linha("C", {trecho("LOJA EXEMPLO", true, false, 1, 1)}),
         linha("E", {trecho("Item comum 1,00", false, false, 1, 1)}),
         linha("E", {trecho("Sublinhado", false, true, 1, 1), trecho(" e ", false, false, 1, 1),
-                    trecho("negrito", true, false, 1, 1)}),
+                    trecho("negrito", true, false, 1, 1), trecho(" e ", false, false, 1, 1),
+                    trecho("italico", false, false, 1, 1, true)}),
         linha("E", {trecho("Largo", false, false, 2, 1), trecho(" ", false, false, 1, 1),
                     trecho("Alto", false, false, 1, 2)}),
         linha("D", {trecho("Direita", false, false, 1, 1)}),
@@ -244,31 +249,38 @@ std::vector<std::pair<int, int>> AcharRaster(const TOvraPreviewImagem& img, int 
 }
 
 const Modelo kModelos[] = {
-    // Plain text: no command at all; the codes' data prints as text, a picture prints nothing.
-    {ppTexto, false, false, false, false, Codigos::ComoTexto, Raster::Nenhum, std::nullopt},
-    {ppEscPosEpson, true, true, true, false, Codigos::Simbolos, Raster::Imagem,
+    // Plain text: no command at all; the codes' data prints as text, a picture prints nothing. Italic
+    // is left out by the Epson set and the sets that keep its unsupported tags (Star, ZJiang, GPrinter,
+    // Datecs, Sunmi).
+    {ppTexto, false, false, false, false, false, Codigos::ComoTexto, Raster::Nenhum, std::nullopt},
+    {ppEscPosEpson, true, true, true, false, false, Codigos::Simbolos, Raster::Imagem,
      TOvraPreviewMarca::CorteTotal},
-    {ppEscBematech, true, true, true, false, Codigos::Simbolos, Raster::Imagem,
+    {ppEscBematech, true, true, true, true, false, Codigos::Simbolos, Raster::Imagem,
      TOvraPreviewMarca::CorteTotal},
     // Daruma's command set sends no picture.
-    {ppEscDaruma, true, true, true, false, Codigos::Simbolos, Raster::Nenhum, TOvraPreviewMarca::CorteTotal},
-    {ppEscVox, true, true, true, false, Codigos::Simbolos, Raster::Imagem, TOvraPreviewMarca::CorteTotal},
-    {ppEscDiebold, true, true, true, false, Codigos::Simbolos, Raster::Imagem, TOvraPreviewMarca::CorteTotal},
+    {ppEscDaruma, true, true, true, true, false, Codigos::Simbolos, Raster::Nenhum,
+     TOvraPreviewMarca::CorteTotal},
+    {ppEscVox, true, true, true, true, false, Codigos::Simbolos, Raster::Imagem,
+     TOvraPreviewMarca::CorteTotal},
+    {ppEscDiebold, true, true, true, true, false, Codigos::Simbolos, Raster::Imagem,
+     TOvraPreviewMarca::CorteTotal},
     // ESC/P2: its initialisation selects condensed printing; no alignment, double height, codes,
     // pictures or cuts.
-    {ppEscEpsonP2, false, true, false, true, Codigos::ComoTexto, Raster::Nenhum, std::nullopt},
-    {ppCustomPos, true, true, true, false, Codigos::Simbolos, Raster::Imagem, TOvraPreviewMarca::CorteTotal},
+    {ppEscEpsonP2, false, true, false, true, true, Codigos::ComoTexto, Raster::Nenhum, std::nullopt},
+    {ppCustomPos, true, true, true, true, false, Codigos::Simbolos, Raster::Imagem,
+     TOvraPreviewMarca::CorteTotal},
     // Star and Sunmi send the picture's bands with no line feed between them: a printer puts each band
     // beside the one before, in one line.
-    {ppEscPosStar, true, true, true, false, Codigos::Simbolos, Raster::BandasLadoALado,
+    {ppEscPosStar, true, true, true, false, false, Codigos::Simbolos, Raster::BandasLadoALado,
      TOvraPreviewMarca::CorteTotal},
     // ZJiang's full cut is the partial cut command (GS V 1).
-    {ppEscZJiang, true, true, true, false, Codigos::Simbolos, Raster::Imagem,
+    {ppEscZJiang, true, true, true, false, false, Codigos::Simbolos, Raster::Imagem,
      TOvraPreviewMarca::CorteParcial},
-    {ppEscGPrinter, true, true, true, false, Codigos::Simbolos, Raster::Imagem,
+    {ppEscGPrinter, true, true, true, false, false, Codigos::Simbolos, Raster::Imagem,
      TOvraPreviewMarca::CorteTotal},
-    {ppEscDatecs, true, true, true, false, Codigos::Simbolos, Raster::Imagem, TOvraPreviewMarca::CorteTotal},
-    {ppEscSunmi, true, true, true, false, Codigos::Simbolos, Raster::BandasLadoALado,
+    {ppEscDatecs, true, true, true, false, false, Codigos::Simbolos, Raster::Imagem,
+     TOvraPreviewMarca::CorteTotal},
+    {ppEscSunmi, true, true, true, false, false, Codigos::Simbolos, Raster::BandasLadoALado,
      TOvraPreviewMarca::CorteTotal},
 };
 
