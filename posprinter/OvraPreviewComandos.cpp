@@ -49,6 +49,8 @@ private:
         fPapel.ComecarComando(fLer.inicio);
         const unsigned char b = fLer.Byte(0);
         ++fLer.pos;
+        if (b >= 0x80 && fEstado.utf8)
+            return DesenharCaractere(fPapel, fEstado.estilo, CaractereUtf8(b));
         if (b >= 0x20) {
             DesenharCaractere(fPapel, fEstado.estilo, Tabela(fEstado.pagina)[b]);
             return;
@@ -411,6 +413,23 @@ private:
         fCtx.Barras(m, dados, GS);
     }
 
+    // The character a UTF-8 sequence led by `b` writes, reading its other bytes; a sequence that is not
+    // UTF-8 is one character the font lacks (drawn as a box), and reading goes on after its first byte.
+    char32_t CaractereUtf8(unsigned char b) {
+        const int n = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 0;
+        char32_t c = b & (0x3F >> n);
+        if (n == 0 || !fLer.Tem(static_cast<std::size_t>(n)))
+            return U'\uFFFD';
+        for (int i = 0; i < n; ++i) {
+            const unsigned char seguinte = fLer.Byte(static_cast<std::size_t>(i));
+            if ((seguinte & 0xC0) != 0x80)
+                return U'\uFFFD';
+            c = (c << 6) | (seguinte & 0x3F);
+        }
+        fLer.pos += static_cast<std::size_t>(n);
+        return c;
+    }
+
     // ---- Text settings that take a list. --------------------------------------------------------
 
     void Tabulacoes() {
@@ -693,6 +712,7 @@ void TOvraPreviewLeitura::Desconhecido() {
 void TOvraPreviewEstado::Zerar() {
     estilo = TOvraEstiloTexto{};
     pagina = platform::CodePage::cp437;
+    utf8 = false;
     tabs.clear();
     for (int t = 8; t <= 32 * 8; t += 8)
         tabs.push_back(t);

@@ -56,6 +56,7 @@ private:
 struct TOvraPreviewEstado {
     TOvraEstiloTexto estilo;
     platform::CodePage pagina = platform::CodePage::cp437;
+    bool utf8 = false; // text in UTF-8 instead of the code page (a maker's table for it)
     std::vector<int> tabs;
     int posicaoHri = 0;
     bool hriFonteB = false;

@@ -158,9 +158,12 @@ public:
                 ctx.papel.Faixa(U"GAVETA " + Numero(gaveta), false, TOvraPreviewMarca::Gaveta, gaveta);
             });
             return true;
-        case 't': // the code table, numbered as Bematech numbers them
+        case 't': // the code table, numbered as Bematech numbers them (8: text in UTF-8)
             ctx.Parametro([&](unsigned char n) {
+                ctx.estado.utf8 = n == 8;
                 switch (n) {
+                case 8:
+                    break;
                 case 2:
                     ctx.estado.pagina = platform::CodePage::cp850;
                     break;

@@ -385,6 +385,8 @@ TEST(OvraPreviewDialetosTest, TheChosenDialectDecidesBetweenMakers) {
          B({0x1D, 0xF9, 0x20, 1, 0x1B, 'E', 1}) + "A" + B({0x1D, 0xF9, 0x20, 0, 0x1B, 'F'}) + "A\n",
          {{"E", {aNegrito, a}}},
          {}},
+        // Bematech's code tables: 2 is 850 (0xC6 "ã"), 8 is UTF-8 (C3 A3 "ã").
+        {D::Bematech, B({0x1B, 't', 2, 0xC6, 0x1B, 't', 8, 0xC3, 0xA3}) + "\n", {{"E", {{"ãã"}}}}, {}},
         // ESC/P2's ESC 0 (1/8-inch lines) takes no parameter: a byte after it prints.
         {D::EscP2, B({0x1B, '0'}) + "A\n", {{"E", {a}}}, {}},
         // ESC/P2 has no GS commands: the byte is shown, what follows prints.
