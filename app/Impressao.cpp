@@ -59,7 +59,9 @@ void TImpressao::AcrescentarAoPreview(const std::string& bytes) {
         fBytesPreview.clear();
     fBytesPreview += bytes;
     fTela.ExibirPreview(preview::RenderizarEscPos(
-        fBytesPreview, preview::LarguraDoPapel(fApp.OvraPosPrinter1.ColunasFonteNormal())));
+        fBytesPreview,
+        preview::TOvraPreviewOpcoes{preview::LarguraDoPapel(fApp.OvraPosPrinter1.ColunasFonteNormal()),
+                                    preview::DialetoDoModelo(fApp.OvraPosPrinter1.Modelo())}));
 }
 
 SemImagensDeArquivo::SemImagensDeArquivo(TOvraPosPrinter& impressora)

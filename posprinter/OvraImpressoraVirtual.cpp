@@ -137,9 +137,10 @@ struct TOvraImpressoraVirtual::Portas {
     TOvraDevice serial;
 };
 
-TOvraImpressoraVirtual::TOvraImpressoraVirtual(std::string porta, std::string pasta, int largura)
+TOvraImpressoraVirtual::TOvraImpressoraVirtual(std::string porta, std::string pasta,
+                                               TOvraPreviewOpcoes opcoes)
     : fPortas(std::make_unique<Portas>()), fPorta(std::move(porta)), fPasta(std::move(pasta)),
-      fLargura(largura) {}
+      fOpcoes(opcoes) {}
 
 TOvraImpressoraVirtual::~TOvraImpressoraVirtual() = default;
 
@@ -182,7 +183,7 @@ std::string TOvraImpressoraVirtual::Endereco() const {
 
 std::string TOvraImpressoraVirtual::Terminar(const std::string& bytes, std::size_t descartados) {
     const std::string recebidos = std::to_string(bytes.size() + descartados) + " bytes";
-    const TOvraPreviewImagem imagem = RenderizarEscPos(bytes, fLargura);
+    const TOvraPreviewImagem imagem = RenderizarEscPos(bytes, fOpcoes);
     const bool emBranco = imagem.Marcas.empty() && std::all_of(imagem.Pontos.begin(), imagem.Pontos.end(),
                                                                [](auto b) { return b == 0; });
     if (emBranco)

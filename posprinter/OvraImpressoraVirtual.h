@@ -5,6 +5,8 @@
 // does, and draws each print job as a numbered PNG in a folder, so that any point-of-sale program
 // can print to it.
 
+#include "posprinter/OvraPreview.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -50,8 +52,9 @@ public:
 
     // `porta`: "TCP:" + host + ":" + port, as the printer ports name a network printer (port 0: one
     // the system chooses), or a serial port as the printer ports name it ("COM1", "/dev/ttyS0", a
-    // pseudo-terminal's path) at 9600 8N1. `pasta` is created when missing. `largura` in dots.
-    TOvraImpressoraVirtual(std::string porta, std::string pasta, int largura);
+    // pseudo-terminal's path) at 9600 8N1. `pasta` is created when missing. `opcoes`: the paper's
+    // width and the maker whose commands the jobs are read in.
+    TOvraImpressoraVirtual(std::string porta, std::string pasta, TOvraPreviewOpcoes opcoes);
     ~TOvraImpressoraVirtual();
     TOvraImpressoraVirtual(const TOvraImpressoraVirtual&) = delete;
     TOvraImpressoraVirtual& operator=(const TOvraImpressoraVirtual&) = delete;
@@ -83,7 +86,7 @@ private:
     std::unique_ptr<Portas> fPortas;
     std::string fPorta;
     std::string fPasta;
-    int fLargura;
+    TOvraPreviewOpcoes fOpcoes;
     bool fTcp = false;
 };
 

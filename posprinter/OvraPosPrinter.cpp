@@ -92,10 +92,12 @@ void TOvraConfigQRCode::SetErrorLevel(int AValue) {
 
 TOvraPosPrinter::TOvraPosPrinter() : fpDevice(std::make_unique<TOvraDevice>()) {
     fpDevice->SetTimeOutMilissegundos(300);
-    // A "PREVIEW:" port's capture is drawn at the paper's dot width.
+    // A "PREVIEW:" port's capture is drawn at the paper's dot width, in the model's command set.
     fpDevice->QuandoFecharPreview = [this](const std::string& arquivo) {
         const preview::TOvraPreviewImagem imagem = preview::RenderizarEscPos(
-            platform::ReadFile(arquivo), preview::LarguraDoPapel(fpColunasFonteNormal));
+            platform::ReadFile(arquivo),
+            preview::TOvraPreviewOpcoes{preview::LarguraDoPapel(fpColunasFonteNormal),
+                                        preview::DialetoDoModelo(fpModelo)});
         preview::GravarPreviewPng(imagem, preview::CaminhoPngDoPreview(arquivo));
         // The picture ends in a band that says so; the log says it too, for whoever reads only the log.
         if (imagem.BytesNaoDesenhados > 0)

@@ -19,6 +19,10 @@ TOvraPreviewImagem RenderizarEscPos(std::string_view, int) {
     Indisponivel();
 }
 
+TOvraPreviewImagem RenderizarEscPos(std::string_view, const TOvraPreviewOpcoes&) {
+    Indisponivel();
+}
+
 std::string PreviewParaPng(const TOvraPreviewImagem&) {
     Indisponivel();
 }

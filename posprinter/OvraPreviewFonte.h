@@ -18,6 +18,11 @@ struct TOvraFonteBitmap {
     const std::uint16_t* Glifo(char32_t c) const;
 };
 
+// How far right an italic glyph's row `y` is drawn: its height above the baseline, over 6.
+inline int Inclinacao(const TOvraFonteBitmap& f, int y) {
+    return (f.Altura - 1 - y) / 6;
+}
+
 // The printer's font A (12x24 dots) and font B (9x17 dots).
 const TOvraFonteBitmap& FonteA();
 const TOvraFonteBitmap& FonteB();

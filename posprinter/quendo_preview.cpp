@@ -1,10 +1,12 @@
-// quendo-preview in.bin out.png [width]: draws the paper a receipt printer would print from a captured
-// ESC/POS byte stream. The width is the printer's in dots: 576 (80 mm, the default) or 384 (58 mm).
+// quendo-preview [--modelo NAME] in.bin out.png [width]: draws the paper a receipt printer would print
+// from a captured byte stream. The width is the printer's in dots: 576 (80 mm, the default) or 384
+// (58 mm). NAME is the printer model as the settings name it ("ppEscBematech"...): its maker's own
+// commands are read as that maker's; without it the stream is read as Epson ESC/POS.
 // A stream longer than the paper's limit is drawn as far as it fits, and standard error says how many
 // of its bytes are left out; the exit code is still 0, as the picture is written.
 //
-// quendo-preview --escutar port folder [width]: a virtual printer that draws every job it is sent
-// (see OvraImpressoraVirtual.h), until Ctrl+C or SIGTERM.
+// quendo-preview [--modelo NAME] --escutar port folder [width]: a virtual printer that draws every job it is
+// sent (see OvraImpressoraVirtual.h), until Ctrl+C or SIGTERM.
 
 #include "posprinter/OvraImpressoraVirtual.h"
 #include "posprinter/OvraPreview.h"
@@ -21,11 +23,13 @@
 namespace {
 
 const char* const kUso =
-    "usage: quendo-preview in.bin out.png [width]\n"
-    "       quendo-preview --escutar port folder [width]\n"
+    "usage: quendo-preview [--modelo NAME] in.bin out.png [width]\n"
+    "       quendo-preview [--modelo NAME] --escutar port folder [width]\n"
     "\n"
-    "The first form draws a captured ESC/POS byte stream as the paper a receipt printer would\n"
-    "print, in a PNG file.\n"
+    "The first form draws a captured byte stream as the paper a receipt printer would print, in a\n"
+    "PNG file. NAME is the printer's model as Quendo's settings name it (ppEscPosEpson,\n"
+    "ppEscBematech, ppEscDaruma...): the maker's own commands are read as that maker's manual\n"
+    "describes them. Without it the bytes are read as Epson ESC/POS.\n"
     "\n"
     "The second is a virtual receipt printer. It listens on the port as a network printer does\n"
     "(\"TCP:127.0.0.1:9100\"; port 0 takes any free one) or opens a serial port (\"COM1\",\n"
@@ -53,9 +57,9 @@ bool LerLargura(const char* texto, int& largura) {
     return true;
 }
 
-int Escutar(const char* porta, const char* pasta, int largura) {
+int Escutar(const char* porta, const char* pasta, const preview::TOvraPreviewOpcoes& opcoes) {
     try {
-        preview::TOvraImpressoraVirtual impressora(porta, pasta, largura);
+        preview::TOvraImpressoraVirtual impressora(porta, pasta, opcoes);
         impressora.Abrir();
         platform::CatchStopRequests();
         std::printf("quendo-preview: listening on %s, pictures in %s\n", impressora.Endereco().c_str(),
@@ -80,20 +84,32 @@ int main(int argc, char** argv) {
         std::fputs(kUso, stdout);
         return 0;
     }
+    preview::TOvraPreviewOpcoes opcoes;
+    if (argc >= 3 && std::strcmp(argv[1], "--modelo") == 0) {
+        const auto dialeto = preview::DialetoDoModelo(argv[2]);
+        if (!dialeto) {
+            std::fprintf(stderr,
+                         "quendo-preview: no printer model is named %s (ppEscPosEpson, ppEscBematech...)\n",
+                         argv[2]);
+            return 2;
+        }
+        opcoes.Dialeto = *dialeto;
+        argc -= 2;
+        argv += 2;
+    }
     const bool escutar = argc >= 2 && std::strcmp(argv[1], "--escutar") == 0;
     const int primeiro = escutar ? 2 : 1;
     if (argc < primeiro + 2 || argc > primeiro + 3) {
         std::fputs(kUso, stderr);
         return 2;
     }
-    int largura = preview::kLargura80mm;
-    if (argc == primeiro + 3 && !LerLargura(argv[primeiro + 2], largura))
+    if (argc == primeiro + 3 && !LerLargura(argv[primeiro + 2], opcoes.Largura))
         return 2;
     if (escutar)
-        return Escutar(argv[2], argv[3], largura);
+        return Escutar(argv[2], argv[3], opcoes);
     try {
         const std::string bytes = platform::ReadFile(argv[1]);
-        const preview::TOvraPreviewImagem imagem = preview::RenderizarEscPos(bytes, largura);
+        const preview::TOvraPreviewImagem imagem = preview::RenderizarEscPos(bytes, opcoes);
         preview::GravarPreviewPng(imagem, argv[2]);
         // The picture is written all the same; what did not fit is said, so that it can be drawn on
         // its own (tail -c +N).
