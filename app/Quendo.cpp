@@ -5,6 +5,7 @@
 #include "QuendoConfiguracao.h"
 #include "frPrincipal.h"
 
+#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ std::string MotivoParaNaoAbrir(const TArgumentos& argumentos) {
 } // namespace
 
 int ExecutarQuendo(int argc, char** argv, TInteracao* interacao) {
-    const TLeituraLinhaDeComando leitura = LerLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
+    const TLeituraLinhaDeComando leitura = LerLinhaDeComando(platform::CommandLineArguments(argc, argv));
     switch (leitura.Inicio) {
     case TInicio::Ajuda:
         std::fputs(TextoAjuda("quendo").c_str(), stdout);

@@ -5,7 +5,7 @@
 #     copy, the printed bytes, and the host's ledger and transcript;
 #   - "ativar" with the sale's TEF file left pending, as a run that ended between the host's
 #     approval and its confirmation leaves it: confirmed once (the host's ledger and transcript);
-#   - the same sale through the stand-in CliSiTef32I.dll;
+#   - the same sale through the stand-in CliSiTef32I.dll, for a caller whose identifier has accents;
 #   - the installer (scripts/instalador-win32.sh) installs silently with the demonstration libraries,
 #     the installed quendo.exe --version, then its sale from a working folder of its own, with the
 #     sale's files in the user's data folder and nothing written in Program Files; the uninstaller
@@ -132,26 +132,26 @@ comparar() {
   echo "  $o: equal ($(wc -c <"$w") bytes)"
 }
 
-# The sale on both sides, compared; <biblioteca> is pgweb or sitef.
+# The sale on both sides, compared; <biblioteca> is pgweb or sitef, <id> the caller's identifier.
 venda() {
-  local biblioteca=$1
+  local biblioteca=$1 id=$2
   pastaLinux=$vendas/$biblioteca/linux
   pastaWindows=$vendas/$biblioteca/windows
   preparar "$pastaLinux" linux "$biblioteca"
   preparar "$pastaWindows" windows "$biblioteca"
   pastaWindows=$(winepath -w "$pastaWindows" 2>/dev/null)
   local l w
-  l=$(rodar "$vendas/$biblioteca/linux" linux venda 03 ID 1999)
-  w=$(rodar "$vendas/$biblioteca/windows" windows venda 03 ID 1999)
+  l=$(rodar "$vendas/$biblioteca/linux" linux venda 03 "$id" 1999)
+  w=$(rodar "$vendas/$biblioteca/windows" windows venda 03 "$id" 1999)
   [ "$l" = 0 ] || { cat "$vendas/$biblioteca/linux/erros.txt" >&2; falhou "$biblioteca: Linux's sale exited with $l"; }
   [ "$w" = 0 ] || { cat "$vendas/$biblioteca/windows/erros.txt" >&2; falhou "$biblioteca: Windows' sale exited with $w"; }
-  head -n 1 "$vendas/$biblioteca/windows/tmp/tef_03_ID.txt" | grep -q '^OK|' ||
-    falhou "$biblioteca: the result line is '$(head -n 1 "$vendas/$biblioteca/windows/tmp/tef_03_ID.txt")'"
+  head -n 1 "$vendas/$biblioteca/windows/tmp/tef_03_$id.txt" | grep -q '^OK|' ||
+    falhou "$biblioteca: the result line is '$(head -n 1 "$vendas/$biblioteca/windows/tmp/tef_03_$id.txt")'"
   local a
-  for a in tmp/tef_03_ID.txt impressora.prn host-ledger.txt; do
+  for a in tmp/tef_03_$id.txt impressora.prn host-ledger.txt; do
     comparar "$a" "$vendas/$biblioteca/linux/$a" "$vendas/$biblioteca/windows/$a"
   done
-  for a in tmp/tef_03_ID.log host-transcript.txt; do
+  for a in tmp/tef_03_$id.log host-transcript.txt; do
     comparar "$a" "$vendas/$biblioteca/linux/$a" "$vendas/$biblioteca/windows/$a" normalizar
   done
   [ "$(grep -c '^C|' "$vendas/$biblioteca/windows/host-ledger.txt")" = 1 ] ||
@@ -163,7 +163,7 @@ venda() {
 }
 
 echo "test: quendo.exe venda 03 ID 1999 through PGWebLib.dll, under Wine and on Linux"
-venda pgweb
+venda pgweb ID
 
 echo "test: quendo.exe ativar with the sale's TEF file left pending"
 for lado in linux windows; do
@@ -190,8 +190,10 @@ comparar "host-transcript.txt" "$vendas/pgweb/linux/host-transcript.txt" \
   "$vendas/pgweb/windows/host-transcript.txt" normalizar
 echo "  confirmed once on both sides"
 
-echo "test: quendo.exe venda 03 ID 1999 through CliSiTef32I.dll, under Wine and on Linux"
-venda sitef
+# The caller's identifier with accents: Windows hands a program its arguments in the ANSI code page
+# (one byte a letter), Linux in UTF-8; the result file's name and lines must be the same.
+echo "test: quendo.exe venda 03 AÇÃO-7 1999 through CliSiTef32I.dll, under Wine and on Linux"
+venda sitef AÇÃO-7
 echo "test: quendo.exe paid under Wine as quendo does on Linux"
 
 echo "test: the installer, silently under Wine"

@@ -34,4 +34,8 @@ bool SetUserEnv(const std::string& nome, const std::string& valor) {
     return ::setenv(nome.c_str(), valor.c_str(), 1) == 0;
 }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 } // namespace platform

@@ -3,6 +3,9 @@
 #include "Win32.h"
 #include "platform/PlatformError.h"
 
+// after windows.h (Win32.h), which it needs
+#include <shellapi.h>
+
 #include <vector>
 
 namespace platform {
@@ -71,6 +74,18 @@ bool SetUserEnv(const std::string& nome, const std::string& valor) {
     ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
                           SMTO_ABORTIFHUNG, 1000, &resultado);
     return Definir(nome, conteudo.c_str());
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    int n = 0;
+    wchar_t** largos = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    if (largos == nullptr) // no memory: the ANSI arguments are all there is
+        return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+    std::vector<std::string> argumentos;
+    for (int i = 1; i < n; ++i)
+        argumentos.push_back(win32::Utf8(largos[i]));
+    ::LocalFree(largos);
+    return argumentos;
 }
 
 } // namespace platform
