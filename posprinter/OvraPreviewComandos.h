@@ -94,6 +94,27 @@ struct TOvraPreviewContexto {
             return ler.Truncado();
         ler.pos += n;
     }
+    // A command whose `cabecalho` parameter bytes end with the count of the data after them, in
+    // `largura` bytes (1, or 2 low byte first): its parameters and data, read past; nothing when the
+    // input ends first (the command is shown cut short and reading ends).
+    struct TBloco {
+        std::string_view parametros, dados;
+        unsigned char Parametro(std::size_t i) const { return static_cast<unsigned char>(parametros[i]); }
+    };
+    std::optional<TBloco> Bloco(std::size_t cabecalho, std::size_t largura = 2) {
+        if (!ler.Tem(cabecalho)) {
+            ler.Truncado();
+            return std::nullopt;
+        }
+        const std::size_t n = largura == 1 ? ler.Byte(cabecalho - 1) : ler.LE2(cabecalho - 2);
+        if (!ler.Tem(cabecalho + n)) {
+            ler.Truncado();
+            return std::nullopt;
+        }
+        const TBloco b{ler.dados.substr(ler.pos, cabecalho), ler.dados.substr(ler.pos + cabecalho, n)};
+        ler.pos += cabecalho + n;
+        return b;
+    }
     // A symbol on lines of its own, or the label saying why the printer prints none; `comando` is the
     // byte that began its command, for the mark.
     void Mostrar(const TOvraSimbolo& s, unsigned char comando);

@@ -51,6 +51,19 @@ std::optional<int> NivelDaLetra(unsigned char letra) {
     }
 }
 
+// A maker's own QR command: the code of `dados` at error level `nivel` (0 L to 3 H) with modules of
+// `modulo` dots, kept as the QR settings; the printer prints none, and the paper says so, when the
+// level is not one or the module is outside 1 to `moduloMaximo` dots.
+void QrDoFabricante(TOvraPreviewContexto& ctx, std::string_view dados, std::optional<int> nivel, int modulo,
+                    int moduloMaximo, unsigned char comando) {
+    ctx.estado.dadosQr = std::string(dados);
+    if (!nivel || modulo < 1 || modulo > moduloMaximo)
+        return ctx.papel.Faixa(U"QR CODE INVÁLIDO", false, TOvraPreviewMarca::Desconhecido, comando);
+    ctx.estado.nivelQr = *nivel;
+    ctx.estado.moduloQr = modulo;
+    ctx.Qr(comando);
+}
+
 // n on (bit 0, or the digit "1") or off.
 bool Ligado(unsigned char n) {
     return (n & 0x01) != 0;
@@ -213,35 +226,16 @@ protected:
             return false;
         const unsigned char m = ctx.ler.Byte(0);
         if (m == 'Q') {
-            if (!ctx.ler.Tem(7)) {
-                ctx.ler.Truncado();
-                return true;
+            if (const auto b = ctx.Bloco(7)) {
+                const unsigned char nivel = b->Parametro(1);
+                QrDoFabricante(ctx, b->dados, nivel <= 3 ? std::optional<int>(nivel) : std::nullopt,
+                               b->Parametro(2), 24, GS);
             }
-            const unsigned char nivel = ctx.ler.Byte(1), modulo = ctx.ler.Byte(2);
-            const std::size_t n = ctx.ler.LE2(5);
-            if (!ctx.ler.Tem(7 + n)) {
-                ctx.ler.Truncado();
-                return true;
-            }
-            ctx.estado.dadosQr = std::string(ctx.ler.dados.substr(ctx.ler.pos + 7, n));
-            ctx.ler.pos += 7 + n;
-            if (nivel > 3 || modulo < 1 || modulo > 24) {
-                ctx.papel.Faixa(U"QR CODE INVÁLIDO", false, TOvraPreviewMarca::Desconhecido, GS);
-                return true;
-            }
-            ctx.estado.nivelQr = nivel;
-            ctx.estado.moduloQr = modulo;
-            ctx.Qr(GS);
             return true;
         }
         if (m == 73) {
-            if (!ctx.ler.Tem(2) || !ctx.ler.Tem(2 + ctx.ler.Byte(1))) {
-                ctx.ler.Truncado();
-                return true;
-            }
-            const std::string_view dados = ctx.ler.dados.substr(ctx.ler.pos + 2, ctx.ler.Byte(1));
-            ctx.ler.pos += 2 + ctx.ler.Byte(1);
-            ctx.Barras(79, dados, GS);
+            if (const auto b = ctx.Bloco(2, 1))
+                ctx.Barras(79, b->dados, GS);
             return true;
         }
         return false;
@@ -403,24 +397,15 @@ private:
     // ESC 81 nL nH s c d: n counts s, c and the data; s the module in dots, c the error level's letter
     // (M, Q or H; 0 leaves it to the printer, which uses M).
     static void QrCode(TOvraPreviewContexto& ctx) {
-        if (!ctx.ler.Tem(2))
-            return ctx.ler.Truncado();
-        const std::size_t n = ctx.ler.LE2(0);
-        if (!ctx.ler.Tem(2 + n))
-            return ctx.ler.Truncado();
-        if (n < 2) {
-            ctx.ler.pos += 2 + n;
+        const auto b = ctx.Bloco(2);
+        if (!b)
+            return;
+        if (b->dados.size() < 2)
             return ctx.papel.Faixa(U"QR CODE VAZIO", false, TOvraPreviewMarca::Desconhecido, ESC);
-        }
-        const unsigned char s = ctx.ler.Byte(2), letra = ctx.ler.Byte(3);
-        ctx.estado.dadosQr = std::string(ctx.ler.dados.substr(ctx.ler.pos + 4, n - 2));
-        ctx.ler.pos += 2 + n;
-        const auto nivel = letra == 0 ? std::optional<int>(1) : NivelDaLetra(letra);
-        if (!nivel || s < 1 || s > 16)
-            return ctx.papel.Faixa(U"QR CODE INVÁLIDO", false, TOvraPreviewMarca::Desconhecido, ESC);
-        ctx.estado.nivelQr = *nivel;
-        ctx.estado.moduloQr = s;
-        ctx.Qr(ESC);
+        const auto s = static_cast<unsigned char>(b->dados[0]),
+                   letra = static_cast<unsigned char>(b->dados[1]);
+        QrDoFabricante(ctx, b->dados.substr(2), letra == 0 ? std::optional<int>(1) : NivelDaLetra(letra), s,
+                       16, ESC);
     }
 };
 
@@ -544,14 +529,11 @@ public:
 
 private:
     static void ImagemDe8Pontos(TOvraPreviewContexto& ctx) {
-        if (!ctx.ler.Tem(2))
-            return ctx.ler.Truncado();
-        const std::size_t n = ctx.ler.LE2(0);
-        if (!ctx.ler.Tem(2 + n))
-            return ctx.ler.Truncado();
+        const auto colunas = ctx.Bloco(2);
+        if (!colunas)
+            return;
         // The pins are 1/72 inch apart: about 2.5 of the paper's dots.
-        const Bitmap b = DeColunas(ctx.ler.dados.substr(ctx.ler.pos + 2, n), static_cast<int>(n), 1, 1, 3);
-        ctx.ler.pos += 2 + n;
+        const Bitmap b = DeColunas(colunas->dados, static_cast<int>(colunas->dados.size()), 1, 1, 3);
         const int w = std::min(b.largura, ctx.papel.AreaLargura());
         if (w == 0)
             return;
@@ -643,13 +625,8 @@ public:
         }
         // GS k 73 n d: Code 128 of the data as given, the printer choosing the code sets.
         if (c == 'k' && ctx.ler.Tem(1) && ctx.ler.Byte(0) == 73) {
-            if (!ctx.ler.Tem(2) || !ctx.ler.Tem(2 + ctx.ler.Byte(1))) {
-                ctx.ler.Truncado();
-                return true;
-            }
-            const std::string_view dados = ctx.ler.dados.substr(ctx.ler.pos + 2, ctx.ler.Byte(1));
-            ctx.ler.pos += 2 + ctx.ler.Byte(1);
-            ctx.Barras(79, dados, GS);
+            if (const auto b = ctx.Bloco(2, 1))
+                ctx.Barras(79, b->dados, GS);
             return true;
         }
         return false;
@@ -668,26 +645,8 @@ public:
     bool Esc(unsigned char c, TOvraPreviewContexto& ctx) override {
         if (c != 'Z')
             return false;
-        if (!ctx.ler.Tem(5)) {
-            ctx.ler.Truncado();
-            return true;
-        }
-        const unsigned char letra = ctx.ler.Byte(1), k = ctx.ler.Byte(2);
-        const std::size_t n = ctx.ler.LE2(3);
-        if (!ctx.ler.Tem(5 + n)) {
-            ctx.ler.Truncado();
-            return true;
-        }
-        ctx.estado.dadosQr = std::string(ctx.ler.dados.substr(ctx.ler.pos + 5, n));
-        ctx.ler.pos += 5 + n;
-        const auto nivel = NivelDaLetra(letra);
-        if (!nivel || k < 1 || k > 16) {
-            ctx.papel.Faixa(U"QR CODE INVÁLIDO", false, TOvraPreviewMarca::Desconhecido, ESC);
-            return true;
-        }
-        ctx.estado.nivelQr = *nivel;
-        ctx.estado.moduloQr = k;
-        ctx.Qr(ESC);
+        if (const auto b = ctx.Bloco(5))
+            QrDoFabricante(ctx, b->dados, NivelDaLetra(b->Parametro(1)), b->Parametro(2), 16, ESC);
         return true;
     }
 };
@@ -712,26 +671,10 @@ public:
                   // (1 L to 4 H), nL nH the data's length
             if (!ctx.ler.Tem(1) || ctx.ler.Byte(0) != 6)
                 return false;
-            if (!ctx.ler.Tem(5)) {
-                ctx.ler.Truncado();
-                return true;
-            }
-            {
-                const unsigned char s = ctx.ler.Byte(1), e = ctx.ler.Byte(2);
-                const std::size_t n = ctx.ler.LE2(3);
-                if (!ctx.ler.Tem(5 + n)) {
-                    ctx.ler.Truncado();
-                    return true;
-                }
-                ctx.estado.dadosQr = std::string(ctx.ler.dados.substr(ctx.ler.pos + 5, n));
-                ctx.ler.pos += 5 + n;
-                if (e < 1 || e > 4 || s < 1 || s > 16) {
-                    ctx.papel.Faixa(U"QR CODE INVÁLIDO", false, TOvraPreviewMarca::Desconhecido, GS);
-                    return true;
-                }
-                ctx.estado.nivelQr = e - 1;
-                ctx.estado.moduloQr = s;
-                ctx.Qr(GS);
+            if (const auto b = ctx.Bloco(5)) {
+                const unsigned char e = b->Parametro(2);
+                QrDoFabricante(ctx, b->dados, e >= 1 && e <= 4 ? std::optional<int>(e - 1) : std::nullopt,
+                               b->Parametro(1), 16, GS);
             }
             return true;
         default:

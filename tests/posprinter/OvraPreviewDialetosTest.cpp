@@ -15,6 +15,8 @@
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -404,6 +406,67 @@ TEST(OvraPreviewDialetosTest, TheChosenDialectDecidesBetweenMakers) {
         for (const TOvraPreviewMarca& m : img.Marcas)
             marcas.push_back(m.tipo);
         EXPECT_EQ(marcas, c.marcas);
+    }
+}
+
+std::size_t PontosPretos(const TOvraPreviewImagem& img) {
+    std::size_t n = 0;
+    for (std::uint8_t b : img.Pontos)
+        n += static_cast<std::size_t>(std::popcount(b));
+    return n;
+}
+
+// The makers' commands whose parameters count the data after them: the data is read and no more
+// (the text after it prints), a parameter out of range prints the mark of the command instead of the
+// code, and a command cut anywhere shows its own first byte and draws nothing past it.
+TEST(OvraPreviewDialetosTest, CountedCommandsReadTheirDataAndNoMore) {
+    using D = TOvraPreviewDialeto;
+    const std::string qr = "QUENDO-42";
+    const int n = static_cast<int>(qr.size());
+    struct Caso {
+        D dialeto;
+        std::string comando;  // draws a code or a picture
+        std::string invalido; // the same with a parameter out of range; empty where none can be
+    };
+    const Caso casos[] = {
+        // Bematech GS k Q e s v c nL nH d; GS k 73 n d
+        {D::Bematech, B({0x1D, 'k', 'Q', 1, 4, 0, 1, n, 0}) + qr, B({0x1D, 'k', 'Q', 5, 4, 0, 1, n, 0}) + qr},
+        {D::Bematech, B({0x1D, 'k', 73, n}) + qr, ""},
+        // Diebold GS k 73 n d
+        {D::Diebold, B({0x1D, 'k', 73, n}) + qr, ""},
+        // Daruma ESC 81 nL nH s c d
+        {D::Daruma, B({0x1B, 0x81, n + 2, 0, 4, 'M'}) + qr, B({0x1B, 0x81, n + 2, 0, 0, 'M'}) + qr},
+        // ZJiang ESC Z v e k nL nH d
+        {D::ZJiang, B({0x1B, 'Z', 0, 'M', 4, n, 0}) + qr, B({0x1B, 'Z', 0, 'X', 4, n, 0}) + qr},
+        // Datecs GS Q 6 s e nL nH d
+        {D::Datecs, B({0x1D, 'Q', 6, 4, 2, n, 0}) + qr, B({0x1D, 'Q', 6, 4, 0, n, 0}) + qr},
+        // ESC/P2 ESC K nL nH, then a byte a column
+        {D::EscP2, B({0x1B, 'K', 8, 0}) + std::string(8, '\xFF'), ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(static_cast<int>(c.dialeto));
+        SCOPED_TRACE(c.comando);
+        const preview::TOvraPreviewOpcoes opcoes{preview::kLargura80mm, c.dialeto};
+        const TOvraPreviewImagem img = preview::RenderizarEscPos(c.comando + "A\n", opcoes);
+        EXPECT_TRUE(img.Marcas.empty());
+        EXPECT_GT(PontosPretos(img), PontosPretos(preview::RenderizarEscPos("A\n", opcoes)) + 50);
+        ASSERT_EQ(img.Textos.size(), 1u);
+        EXPECT_EQ(img.Textos[0].Texto, "A");
+        if (!c.invalido.empty()) {
+            const TOvraPreviewImagem invalido = preview::RenderizarEscPos(c.invalido + "A\n", opcoes);
+            ASSERT_EQ(invalido.Marcas.size(), 1u);
+            EXPECT_EQ(invalido.Marcas[0].tipo, TOvraPreviewMarca::Desconhecido);
+            EXPECT_EQ(invalido.Marcas[0].numero, static_cast<unsigned char>(c.invalido[0]));
+            ASSERT_EQ(invalido.Textos.size(), 1u);
+            EXPECT_EQ(invalido.Textos[0].Texto, "A");
+        }
+        for (std::size_t k = 1; k < c.comando.size(); ++k) {
+            const TOvraPreviewImagem cortado = preview::RenderizarEscPos(c.comando.substr(0, k), opcoes);
+            ASSERT_FALSE(cortado.Marcas.empty()) << k;
+            EXPECT_EQ(cortado.Marcas[0].numero, static_cast<unsigned char>(c.comando[0])) << k;
+            for (const TOvraPreviewTexto& t : cortado.Textos)
+                EXPECT_EQ(t.Texto.find("UE"), std::string::npos) << k << " " << t.Texto;
+        }
     }
 }
 
