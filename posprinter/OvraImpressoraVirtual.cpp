@@ -138,9 +138,9 @@ struct TOvraImpressoraVirtual::Portas {
 };
 
 TOvraImpressoraVirtual::TOvraImpressoraVirtual(std::string porta, std::string pasta,
-                                               TOvraPreviewOpcoes opcoes)
+                                               TOvraPreviewOpcoes opcoes, std::string parametrosSerial)
     : fPortas(std::make_unique<Portas>()), fPorta(std::move(porta)), fPasta(std::move(pasta)),
-      fOpcoes(opcoes) {}
+      fOpcoes(opcoes), fParametrosSerial(std::move(parametrosSerial)) {}
 
 TOvraImpressoraVirtual::~TOvraImpressoraVirtual() = default;
 
@@ -170,6 +170,8 @@ void TOvraImpressoraVirtual::Abrir() {
                                  "or on a serial port");
     serial.SetPorta(fPorta);
     serial.SetDeviceType(dtSerial);
+    if (!fParametrosSerial.empty())
+        serial.SetParamsString(fParametrosSerial);
     serial.Ativar();
 }
 

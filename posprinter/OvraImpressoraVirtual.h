@@ -52,9 +52,11 @@ public:
 
     // `porta`: "TCP:" + host + ":" + port, as the printer ports name a network printer (port 0: one
     // the system chooses), or a serial port as the printer ports name it ("COM1", "/dev/ttyS0", a
-    // pseudo-terminal's path) at 9600 8N1. `pasta` is created when missing. `opcoes`: the paper's
-    // width and the maker whose commands the jobs are read in.
-    TOvraImpressoraVirtual(std::string porta, std::string pasta, TOvraPreviewOpcoes opcoes);
+    // pseudo-terminal's path), at 9600 8N1 unless `parametrosSerial` says otherwise, in the printer
+    // port's own form ("BAUD=115200 DATA=8 PARITY=N STOP=1"...). `pasta` is created when missing.
+    // `opcoes`: the paper's width and the maker whose commands the jobs are read in.
+    TOvraImpressoraVirtual(std::string porta, std::string pasta, TOvraPreviewOpcoes opcoes,
+                           std::string parametrosSerial = {});
     ~TOvraImpressoraVirtual();
     TOvraImpressoraVirtual(const TOvraImpressoraVirtual&) = delete;
     TOvraImpressoraVirtual& operator=(const TOvraImpressoraVirtual&) = delete;
@@ -87,6 +89,7 @@ private:
     std::string fPorta;
     std::string fPasta;
     TOvraPreviewOpcoes fOpcoes;
+    std::string fParametrosSerial;
     bool fTcp = false;
 };
 

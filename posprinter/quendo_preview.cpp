@@ -5,8 +5,8 @@
 // A stream longer than the paper's limit is drawn as far as it fits, and standard error says how many
 // of its bytes are left out; the exit code is still 0, as the picture is written.
 //
-// quendo-preview [--modelo NAME] --escutar port folder [width]: a virtual printer that draws every job it is
-// sent (see OvraImpressoraVirtual.h), until Ctrl+C or SIGTERM.
+// quendo-preview [--modelo NAME] [--serial SETTINGS] --escutar port folder [width]: a virtual
+// printer that draws every job it is sent (see OvraImpressoraVirtual.h), until Ctrl+C or SIGTERM.
 
 #include "posprinter/OvraImpressoraVirtual.h"
 #include "posprinter/OvraPreview.h"
@@ -24,7 +24,7 @@ namespace {
 
 const char* const kUso =
     "usage: quendo-preview [--modelo NAME] in.bin out.png [width]\n"
-    "       quendo-preview [--modelo NAME] --escutar port folder [width]\n"
+    "       quendo-preview [--modelo NAME] [--serial SETTINGS] --escutar port folder [width]\n"
     "\n"
     "The first form draws a captured byte stream as the paper a receipt printer would print, in a\n"
     "PNG file. NAME is the printer's model as Quendo's settings name it (ppEscPosEpson,\n"
@@ -33,10 +33,12 @@ const char* const kUso =
     "\n"
     "The second is a virtual receipt printer. It listens on the port as a network printer does\n"
     "(\"TCP:127.0.0.1:9100\"; port 0 takes any free one) or opens a serial port (\"COM1\",\n"
-    "\"/dev/ttyS0\", a pseudo-terminal's path; 9600 8N1), and draws each print job as the next\n"
-    "numbered picture in the folder (recibo-0001.png, recibo-0002.png..., after the highest number\n"
-    "already there), writing \"<picture>: N bytes\" on standard output. On TCP a job is one\n"
-    "connection: its bytes from the connect to the close; connections are served one at a time.\n"
+    "\"/dev/ttyS0\", a pseudo-terminal's path) at 9600 8N1, or at the SETTINGS given as Quendo.ini's\n"
+    "ParamsString gives them (\"BAUD=115200 DATA=8 PARITY=N STOP=1\"), and draws each print job as\n"
+    "the next numbered picture in the folder (recibo-0001.png, recibo-0002.png..., after the\n"
+    "highest number already there), writing \"<picture>: N bytes\" on standard output. On TCP a\n"
+    "job is one connection: its bytes from the connect to the close; connections are served one at\n"
+    "a time.\n"
     "On a serial port a job ends after 500 ms without a byte (never at a cut: the bytes of a cut\n"
     "may be part of an image; copies sent one right after another make one picture, with their\n"
     "cuts marked). A job that leaves the paper blank, as a connection that only asks for the\n"
@@ -57,9 +59,10 @@ bool LerLargura(const char* texto, int& largura) {
     return true;
 }
 
-int Escutar(const char* porta, const char* pasta, const preview::TOvraPreviewOpcoes& opcoes) {
+int Escutar(const char* porta, const char* pasta, const preview::TOvraPreviewOpcoes& opcoes,
+            const std::string& serial) {
     try {
-        preview::TOvraImpressoraVirtual impressora(porta, pasta, opcoes);
+        preview::TOvraImpressoraVirtual impressora(porta, pasta, opcoes, serial);
         impressora.Abrir();
         platform::CatchStopRequests();
         std::printf("quendo-preview: listening on %s, pictures in %s\n", impressora.Endereco().c_str(),
@@ -85,19 +88,31 @@ int main(int argc, char** argv) {
         return 0;
     }
     preview::TOvraPreviewOpcoes opcoes;
-    if (argc >= 3 && std::strcmp(argv[1], "--modelo") == 0) {
-        const auto dialeto = preview::DialetoDoModelo(argv[2]);
-        if (!dialeto) {
-            std::fprintf(stderr,
-                         "quendo-preview: no printer model is named %s (ppEscPosEpson, ppEscBematech...)\n",
-                         argv[2]);
+    std::string serial;
+    for (; argc >= 3 && std::strncmp(argv[1], "--", 2) == 0 && std::strcmp(argv[1], "--escutar") != 0;
+         argc -= 2, argv += 2) {
+        if (std::strcmp(argv[1], "--modelo") == 0) {
+            const auto dialeto = preview::DialetoDoModelo(argv[2]);
+            if (!dialeto) {
+                std::fprintf(
+                    stderr,
+                    "quendo-preview: no printer model is named %s (ppEscPosEpson, ppEscBematech...)\n",
+                    argv[2]);
+                return 2;
+            }
+            opcoes.Dialeto = *dialeto;
+        } else if (std::strcmp(argv[1], "--serial") == 0) {
+            serial = argv[2];
+        } else {
+            std::fputs(kUso, stderr);
             return 2;
         }
-        opcoes.Dialeto = *dialeto;
-        argc -= 2;
-        argv += 2;
     }
     const bool escutar = argc >= 2 && std::strcmp(argv[1], "--escutar") == 0;
+    if (!serial.empty() && !escutar) {
+        std::fputs("quendo-preview: --serial goes with --escutar\n", stderr);
+        return 2;
+    }
     const int primeiro = escutar ? 2 : 1;
     if (argc < primeiro + 2 || argc > primeiro + 3) {
         std::fputs(kUso, stderr);
@@ -106,7 +121,7 @@ int main(int argc, char** argv) {
     if (argc == primeiro + 3 && !LerLargura(argv[primeiro + 2], opcoes.Largura))
         return 2;
     if (escutar)
-        return Escutar(argv[2], argv[3], opcoes);
+        return Escutar(argv[2], argv[3], opcoes, serial);
     try {
         const std::string bytes = platform::ReadFile(argv[1]);
         const preview::TOvraPreviewImagem imagem = preview::RenderizarEscPos(bytes, opcoes);

@@ -18,10 +18,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -29,19 +31,24 @@ namespace {
 
 using testsupport::TempDir;
 
-// quendo-preview --escutar, its standard output read line by line.
+// quendo-preview [opcoes] --escutar, its standard output read line by line.
 class Escuta {
 public:
-    Escuta(const std::string& porta, const std::string& pasta) {
+    Escuta(const std::string& porta, const std::string& pasta, std::vector<std::string> opcoes = {}) {
         int tubo[2];
         if (::pipe2(tubo, O_CLOEXEC) != 0)
             throw std::runtime_error("no pipe");
         posix_spawn_file_actions_t acoes;
         posix_spawn_file_actions_init(&acoes);
         posix_spawn_file_actions_adddup2(&acoes, tubo[1], STDOUT_FILENO);
-        std::string programa = QUENDO_PREVIEW_TOOL, opcao = "--escutar", p = porta, d = pasta;
-        char* argv[] = {programa.data(), opcao.data(), p.data(), d.data(), nullptr};
-        const int r = ::posix_spawn(&fPid, argv[0], &acoes, nullptr, argv, environ);
+        std::vector<std::string> argumentos{QUENDO_PREVIEW_TOOL};
+        argumentos.insert(argumentos.end(), opcoes.begin(), opcoes.end());
+        argumentos.insert(argumentos.end(), {"--escutar", porta, pasta});
+        std::vector<char*> argv;
+        for (std::string& a : argumentos)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int r = ::posix_spawn(&fPid, argv[0], &acoes, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&acoes);
         ::close(tubo[1]);
         fSaida = tubo[0];
@@ -253,6 +260,31 @@ TEST(OvraImpressoraVirtualTest, PrintsThroughASerialPort) {
     Impressora impressora(cabo.LadoB());
     ImprimirEConferir(impressora, escuta, dir.path(), "recibo-0001.png");
     EXPECT_EQ(escuta.Parar(), 0);
+}
+
+// The serial settings in the printer port's own form: the port is opened with them, and a wrong one
+// is refused with its reason before anything is listened to.
+TEST(OvraImpressoraVirtualTest, TheSerialSettingsAreThePortsOwn) {
+    TempDir dir;
+    CaboSerial cabo;
+    {
+        Escuta escuta(cabo.LadoA(), dir.path(), {"--serial", "BAUD=115200 DATA=7 PARITY=E STOP=2"});
+        ASSERT_EQ(escuta.Linha(),
+                  "quendo-preview: listening on " + cabo.LadoA() + ", pictures in " + dir.path());
+        const int fd = ::open(cabo.LadoA().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        ASSERT_EQ(::tcgetattr(fd, &t), 0);
+        ::close(fd);
+        // A pseudo-terminal keeps the speed and the stop bits it is given; its character is always 8
+        // bits without parity.
+        EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B115200));
+        EXPECT_TRUE(t.c_cflag & CSTOPB);
+        EXPECT_EQ(escuta.Parar(), 0);
+    }
+    Escuta errada(cabo.LadoA(), dir.path(), {"--serial", "BAUD=10"});
+    EXPECT_EQ(errada.Linha(), "");
+    EXPECT_EQ(errada.Parar(), 1);
 }
 
 // What the status reader keeps between reads: a request split at any byte is answered once, when
