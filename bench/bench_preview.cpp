@@ -4,6 +4,7 @@
 
 #include "posprinter/OvraPosPrinter.h"
 #include "posprinter/OvraPreview.h"
+#include "tests/support/BytesImpressos.h"
 #include "tests/support/ReciboTipico.h"
 
 #include <benchmark/benchmark.h>
@@ -13,19 +14,7 @@
 namespace {
 
 std::string BytesDoReciboTipico() {
-    TOvraPosPrinter impressora;
-    impressora.SetModelo(ppEscPosEpson);
-    impressora.SetPaginaDeCodigo(pc850);
-    impressora.SetColunasFonteNormal(testsupport::kColunas);
-    impressora.SetPorta("NULL");
-    std::string bytes;
-    impressora.OnEnviarStringDevice = [&bytes](const std::string& s, bool& tratado) {
-        bytes += s;
-        tratado = true;
-    };
-    impressora.Ativar();
-    impressora.Imprimir(testsupport::ReciboTipico());
-    return bytes;
+    return testsupport::BytesImpressos(testsupport::ReciboTipico());
 }
 
 void BM_PreviewReciboTipico(benchmark::State& state) {

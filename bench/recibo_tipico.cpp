@@ -2,7 +2,7 @@
 // sends it on code page 850 with 48 columns: bench/comparar_recibo.sh reads the lines they print
 // beside the peers' bytes.
 
-#include "posprinter/OvraPosPrinter.h"
+#include "tests/support/BytesImpressos.h"
 #include "tests/support/ReciboTipico.h"
 
 #include <cstdio>
@@ -11,19 +11,8 @@
 
 int main() {
     try {
-        TOvraPosPrinter impressora;
-        impressora.SetModelo(ppEscPosEpson);
-        impressora.SetPaginaDeCodigo(pc850);
-        impressora.SetColunasFonteNormal(testsupport::kColunas);
-        impressora.SetPorta("NULL");
-        std::string saida;
-        impressora.OnEnviarStringDevice = [&saida](const std::string& s, bool& tratado) {
-            saida += s;
-            tratado = true;
-        };
-        impressora.Ativar();
-        impressora.Imprimir(testsupport::ReciboTipico());
-        std::fwrite(saida.data(), 1, saida.size(), stdout);
+        const std::string bytes = testsupport::BytesImpressos(testsupport::ReciboTipico());
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -4,6 +4,7 @@
 // with a tokenizer this project did not write.
 
 #include "posprinter/OvraPosPrinter.h"
+#include "tests/support/BytesImpressos.h"
 
 #include <cstdio>
 #include <exception>
@@ -25,17 +26,7 @@ int main(int argc, char** argv) {
             modelo = static_cast<TOvraPosPrinterModelo>(i);
         }
         std::string texto((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        TOvraPosPrinter impressora;
-        impressora.SetModelo(modelo);
-        impressora.SetPaginaDeCodigo(pc850);
-        impressora.SetPorta("NULL");
-        std::string saida;
-        impressora.OnEnviarStringDevice = [&](const std::string& s, bool& tratado) {
-            saida += s;
-            tratado = true;
-        };
-        impressora.Ativar();
-        impressora.Imprimir(texto);
+        const std::string saida = testsupport::BytesImpressos(texto, modelo);
         std::fwrite(saida.data(), 1, saida.size(), stdout);
         return 0;
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 
 #include "platform/FileSystem.h"
 #include "posprinter/OvraPosPrinter.h"
+#include "tests/support/BytesImpressos.h"
 #include "tests/support/TestSupport.h"
 
 #include <ZXing/ReadBarcode.h>
@@ -66,19 +67,7 @@ std::string ReciboEmTags() {
 
 // What a printer of the model on code page 850 with 48 columns receives.
 std::string BytesDoModelo(TOvraPosPrinterModelo modelo) {
-    TOvraPosPrinter p;
-    p.SetModelo(modelo);
-    p.SetPaginaDeCodigo(pc850);
-    p.SetColunasFonteNormal(48);
-    p.SetPorta("NULL");
-    std::string saida;
-    p.OnEnviarStringDevice = [&](const std::string& s, bool& tratado) {
-        saida += s;
-        tratado = true;
-    };
-    p.Ativar();
-    p.Imprimir(ReciboEmTags());
-    return saida;
+    return testsupport::BytesImpressos(ReciboEmTags(), modelo);
 }
 
 // A line of the picture's text: its alignment on the paper and its runs of one print mode.

@@ -6,6 +6,7 @@
 
 #include "platform/FileSystem.h"
 #include "posprinter/OvraPosPrinter.h"
+#include "tests/support/BytesImpressos.h"
 #include "tests/support/ReciboTipico.h"
 #include "tests/support/TestSupport.h"
 
@@ -39,21 +40,7 @@ std::string B(std::initializer_list<int> bytes) {
 // What an Epson printer on code page 850 with 48 columns receives for the tag text; `antes` runs on
 // the printer first (to send what the tags cannot say).
 std::string BytesDoRecibo(const std::string& tags, const std::function<void(TOvraPosPrinter&)>& antes = {}) {
-    TOvraPosPrinter p;
-    p.SetModelo(ppEscPosEpson);
-    p.SetPaginaDeCodigo(pc850);
-    p.SetColunasFonteNormal(48);
-    p.SetPorta("NULL");
-    std::string saida;
-    p.OnEnviarStringDevice = [&](const std::string& s, bool& tratado) {
-        saida += s;
-        tratado = true;
-    };
-    p.Ativar();
-    if (antes)
-        antes(p);
-    p.Imprimir(tags);
-    return saida;
+    return testsupport::BytesImpressos(tags, ppEscPosEpson, antes);
 }
 
 // A 160x64 logo: a frame round a ring and a bar, so that its position and scale show.
