@@ -79,6 +79,15 @@ public:
         }
     }
 
+    // Where its first line says it listens (the port's name, with the port the system chose); empty
+    // when the first line is not that one.
+    std::string Endereco() {
+        const std::string linha = Linha(), prefixo = "quendo-preview: listening on ";
+        if (linha.rfind(prefixo, 0) != 0)
+            return {};
+        return linha.substr(prefixo.size(), linha.find(',') - prefixo.size());
+    }
+
     // SIGTERM; the exit code.
     int Parar() {
         ::kill(fPid, SIGTERM);
@@ -176,10 +185,8 @@ TEST(OvraImpressoraVirtualTest, PrintsThroughTheTcpPortOnePicturePerConnection) 
     TempDir dir;
     platform::WriteFileDurable(dir.file("recibo-0041.png"), "an earlier picture");
     Escuta escuta("TCP:127.0.0.1:0", dir.path());
-    const std::string inicio = escuta.Linha(), prefixo = "quendo-preview: listening on TCP:127.0.0.1:";
-    ASSERT_EQ(inicio.substr(0, prefixo.size()), prefixo) << inicio;
-    const std::string porta =
-        "TCP:127.0.0.1:" + inicio.substr(prefixo.size(), inicio.find(',') - prefixo.size());
+    const std::string porta = escuta.Endereco();
+    ASSERT_EQ(porta.rfind("TCP:127.0.0.1:", 0), 0u) << porta;
 
     Impressora primeira(porta);
     ImprimirEConferir(primeira, escuta, dir.path(), "recibo-0042.png");
@@ -196,10 +203,10 @@ TEST(OvraImpressoraVirtualTest, PrintsThroughTheTcpPortOnePicturePerConnection) 
 TEST(OvraImpressoraVirtualTest, AnswersStatusRequestsAsTheyArrive) {
     TempDir dir;
     Escuta escuta("TCP:127.0.0.1:0", dir.path());
-    const std::string inicio = escuta.Linha(), prefixo = "quendo-preview: listening on ";
-    ASSERT_EQ(inicio.substr(0, prefixo.size()), prefixo) << inicio;
+    const std::string porta = escuta.Endereco();
+    ASSERT_FALSE(porta.empty());
     TOvraDevice d;
-    d.SetPorta(inicio.substr(prefixo.size(), inicio.find(',') - prefixo.size()));
+    d.SetPorta(porta);
     d.SetTimeOutMilissegundos(10000);
     d.Ativar();
     const std::pair<std::vector<std::string>, std::string> casos[] = {
@@ -235,10 +242,10 @@ TEST(OvraImpressoraVirtualTest, AnswersStatusRequestsAsTheyArrive) {
 TEST(OvraImpressoraVirtualTest, AStopDrawsTheJobUnderWay) {
     TempDir dir;
     Escuta escuta("TCP:127.0.0.1:0", dir.path());
-    const std::string inicio = escuta.Linha(), prefixo = "quendo-preview: listening on ";
-    ASSERT_EQ(inicio.substr(0, prefixo.size()), prefixo) << inicio;
+    const std::string porta = escuta.Endereco();
+    ASSERT_FALSE(porta.empty());
     TOvraDevice d;
-    d.SetPorta(inicio.substr(prefixo.size(), inicio.find(',') - prefixo.size()));
+    d.SetPorta(porta);
     d.SetTimeOutMilissegundos(10000);
     d.Ativar();
     const std::string recibo = "\x1b@Pedido 42\nR$ 10,00\n";

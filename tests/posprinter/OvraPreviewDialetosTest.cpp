@@ -8,6 +8,7 @@
 // The reader's texts as UTF-8.
 #define ZX_USE_UTF8 1
 
+#include "PreviewDeTeste.h"
 #include "platform/FileSystem.h"
 #include "posprinter/OvraPosPrinter.h"
 #include "tests/support/BytesImpressos.h"
@@ -33,6 +34,8 @@ using preview::TOvraPreviewDialeto;
 using preview::TOvraPreviewImagem;
 using preview::TOvraPreviewMarca;
 using preview::TOvraPreviewTexto;
+using testepreview::B;
+using testepreview::Cinza;
 using testsupport::TempDir;
 
 const char* const kDadosQr = "https://quendo.example/nfce?chave=3526&v=42";
@@ -178,14 +181,6 @@ std::vector<Linha> LinhasEsperadas(const Modelo& m) {
     return r;
 }
 
-std::vector<std::uint8_t> Cinza(const TOvraPreviewImagem& img) {
-    std::vector<std::uint8_t> r(static_cast<std::size_t>(img.Largura) * static_cast<std::size_t>(img.Altura));
-    for (int y = 0; y < img.Altura; ++y)
-        for (int x = 0; x < img.Largura; ++x)
-            r[static_cast<std::size_t>(y * img.Largura + x)] = img.Preto(x, y) ? 0 : 255;
-    return r;
-}
-
 // The codes zxing-cpp reads off the picture, as "format:text".
 std::set<std::string> CodigosLidosPeloZxing(const TOvraPreviewImagem& img) {
     const std::vector<std::uint8_t> cinza = Cinza(img);
@@ -203,22 +198,7 @@ std::set<std::string> CodigosLidosPeloZbar(const TOvraPreviewImagem& img) {
     TempDir dir;
     const std::string png = dir.file("recibo.png");
     preview::GravarPreviewPng(img, png);
-    const std::string comando =
-        "zbarimg -q -Sdisable -Sqrcode.enable -Scode128.enable '" + png + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> leitor(::popen(comando.c_str(), "r"), ::pclose);
-    std::string saida;
-    char buf[256];
-    while (leitor && std::fread(buf, 1, 1, leitor.get()) == 1)
-        saida += buf[0];
-    std::set<std::string> r;
-    for (std::size_t i = 0, fim; i < saida.size(); i = fim + 1) {
-        fim = saida.find('\n', i);
-        if (fim == std::string::npos)
-            fim = saida.size();
-        if (fim > i)
-            r.insert(saida.substr(i, fim - i));
-    }
-    return r;
+    return testepreview::LerComZbar(png, "-Sqrcode.enable -Scode128.enable").linhas;
 }
 
 // Whether the raster's rows [de, ate) lie on the paper dot for dot with their top left at (x0, y0).
@@ -328,13 +308,6 @@ TEST(OvraPreviewDialetosTest, OneReceiptThroughEveryModelShowsTheSameTextModesAn
                 cortes.push_back(marca.tipo);
         EXPECT_EQ(cortes, m.corte ? std::vector{*m.corte} : std::vector<TOvraPreviewMarca::Tipo>{});
     }
-}
-
-std::string B(std::initializer_list<int> bytes) {
-    std::string r;
-    for (int b : bytes)
-        r += static_cast<char>(b);
-    return r;
 }
 
 // Byte sequences the makers read differently: the chosen dialect decides what is drawn.

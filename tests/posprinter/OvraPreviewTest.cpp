@@ -4,6 +4,7 @@
 // The reader's texts as UTF-8.
 #define ZX_USE_UTF8 1
 
+#include "PreviewDeTeste.h"
 #include "platform/FileSystem.h"
 #include "posprinter/OvraPosPrinter.h"
 #include "tests/support/BytesImpressos.h"
@@ -28,14 +29,9 @@ namespace {
 using preview::RenderizarEscPos;
 using preview::TOvraPreviewImagem;
 using preview::TOvraPreviewMarca;
+using testepreview::B;
+using testepreview::Cinza;
 using testsupport::TempDir;
-
-std::string B(std::initializer_list<int> bytes) {
-    std::string r;
-    for (int b : bytes)
-        r += static_cast<char>(b);
-    return r;
-}
 
 // What an Epson printer on code page 850 with 48 columns receives for the tag text; `antes` runs on
 // the printer first (to send what the tags cannot say).
@@ -86,15 +82,6 @@ std::string BytesDoReciboGrafico() {
 
 std::string PastaGoldens() {
     return QUENDO_PREVIEW_GOLDENS;
-}
-
-// The picture as 8-bit gray (0 black), as readers and PNG files take it.
-std::vector<std::uint8_t> Cinza(const TOvraPreviewImagem& img) {
-    std::vector<std::uint8_t> r(static_cast<std::size_t>(img.Largura) * static_cast<std::size_t>(img.Altura));
-    for (int y = 0; y < img.Altura; ++y)
-        for (int x = 0; x < img.Largura; ++x)
-            r[static_cast<std::size_t>(y * img.Largura + x)] = img.Preto(x, y) ? 0 : 255;
-    return r;
 }
 
 // Compares a rendering with its committed PNG, decoded by a reader that is not ours. With
@@ -158,21 +145,9 @@ TEST(OvraPreviewTest, TheBarCodesReadBackWithAnotherReader) {
     TempDir dir;
     const std::string png = dir.file("recibo.png");
     preview::GravarPreviewPng(RenderizarEscPos(BytesDoReciboGrafico()), png);
-    const std::string comando =
-        "zbarimg -q -Sdisable -Sean13.enable -Scode128.enable '" + png + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> leitor(::popen(comando.c_str(), "r"), ::pclose);
-    ASSERT_TRUE(leitor);
-    std::string saida;
-    char buf[256];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, leitor.get()))
-        saida.append(buf, n);
-    std::set<std::string> linhas;
-    for (std::size_t i = 0, fim; i < saida.size(); i = fim + 1) {
-        fim = saida.find('\n', i);
-        if (fim == std::string::npos)
-            fim = saida.size();
-        linhas.insert(saida.substr(i, fim - i));
-    }
+    const testepreview::TLidoPeloZbar lido = testepreview::LerComZbar(png, "-Sean13.enable -Scode128.enable");
+    const std::set<std::string>& linhas = lido.linhas;
+    const std::string& saida = lido.saida;
     // The printer adds the EAN-13 check digit, so the preview does.
     EXPECT_EQ(linhas,
               (std::set<std::string>{"EAN-13:7891000310557", std::string("CODE-128:") + kDadosCode128}))
